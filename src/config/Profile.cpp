@@ -1,0 +1,85 @@
+#include "config/Profile.h"
+
+#include <limits>
+
+namespace quorvel {
+
+std::string ReadProfileText(const ProfileFile& File, const std::string& Section,
+                            const std::string& Key, const std::string& Default) {
+  std::string Value = ProfileValue(File, Section, Key, Default);
+  if (Value.size() > MaxProfileText) Value.resize(MaxProfileText);
+  return Value;
+}
+
+namespace {
+
+int DigitValue(char Byte, unsigned Base) noexcept {
+  int Value = -1;
+  if (Byte >= '0' && Byte <= '9') Value = Byte - '0';
+  else if (Byte >= 'a' && Byte <= 'f') Value = Byte - 'a' + 10;
+  else if (Byte >= 'A' && Byte <= 'F') Value = Byte - 'A' + 10;
+  return Value >= 0 && static_cast<unsigned>(Value) < Base ? Value : -1;
+}
+
+// Reads one or more digits of Base up to the end of Digits, failing once the
+// value passes Limit; leading zeros never count towards it.
+std::optional<std::uint64_t> ReadDigits(std::string_view Digits, unsigned Base,
+                                        std::uint64_t Limit) noexcept {
+  if (Digits.empty()) return std::nullopt;
+  std::uint64_t Value = 0;
+  for (char Byte : Digits) {
+    int Digit = DigitValue(Byte, Base);
+    if (Digit < 0) return std::nullopt;
+    Value = Value * Base + static_cast<unsigned>(Digit);
+    if (Value > Limit) return std::nullopt;
+  }
+  return Value;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseProfileInteger(std::string_view Text) noexcept {
+  std::size_t Start = Text.find_first_not_of(' ');
+  if (Start == std::string_view::npos) return std::nullopt;
+  Text.remove_prefix(Start);
+
+  for (std::string_view Prefix : {"0x", "0X", "$", "x", "X"}) {
+    if (!Text.starts_with(Prefix)) continue;
+    auto Value = ReadDigits(Text.substr(Prefix.size()), 16, 0xFFFFFFFFu);
+    if (!Value) return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*Value));
+  }
+
+  bool Negative = false;
+  if (Text.starts_with('+') || Text.starts_with('-')) {
+    Negative = Text.front() == '-';
+    Text.remove_prefix(1);
+  }
+  const std::uint64_t Limit = Negative ? 2147483648u : 2147483647u;
+  auto Value = ReadDigits(Text, 10, Limit);
+  if (!Value) return std::nullopt;
+  std::int64_t Signed = Negative ? -static_cast<std::int64_t>(*Value) : static_cast<std::int64_t>(*Value);
+  return static_cast<std::int32_t>(Signed);
+}
+
+std::int32_t ReadProfileInteger(const ProfileFile& File, const std::string& Section,
+                                const std::string& Key, std::int32_t Default) {
+  return ParseProfileInteger(ReadProfileText(File, Section, Key, "")).value_or(Default);
+}
+
+std::vector<std::string> ListProfileKeys(const ProfileFile& File, const std::string& Section) {
+  const std::string Block = ProfileKeyBlock(File, Section);
+  std::vector<std::string> Keys;
+  std::string_view Rest = Block;
+  while (!Rest.empty()) {
+    std::size_t End = Rest.find('\0');
+    std::string_view Name = Rest.substr(0, End);
+    if (Name.empty()) break;
+    Keys.emplace_back(Name);
+    if (End == std::string_view::npos) break;
+    Rest.remove_prefix(End + 1);
+  }
+  return Keys;
+}
+
+}  // namespace quorvel

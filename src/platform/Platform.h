@@ -1,0 +1,112 @@
+// The plugin's whole view of the operating system.
+//
+// Every question that the core asks of the file, module, profile-file and
+// code-page services is one function here. Two files define them all:
+// WindowsPlatform*.cpp with the real Win32 "A" calls and PosixPlatform*.cpp
+// with our own; the build compiles exactly one set. Nothing of <windows.h>,
+// <dirent.h> or <sys/stat.h> appears in this header.
+//
+// Soft failures are answers, never errors: an unlistable folder visits
+// nothing, a missing profile file reads as empty, a path that names nothing
+// is no folder.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The byte values that begin a double-byte character in the user's ANSI
+// code page. Windows takes them from GetCPInfo at load; POSIX has none.
+using LeadByteSet = std::bitset<256>;
+
+// The set taken when the module was loaded; only read afterwards.
+const LeadByteSet& UserLeadBytes() noexcept;
+
+// For tests only, before any request: replaces the set taken at load, so that
+// double-byte behaviour can be tested where the system has no such code page.
+void InstallLeadBytesForTests(const LeadByteSet& Set) noexcept;
+
+// ---- Paths -----------------------------------------------------------------
+
+// The bytes that end a folder in a path: "\" and ":" on Windows, "/" on POSIX.
+std::string_view PathSeparators() noexcept;
+
+// The byte put between a folder path and a child's name: "\" or "/".
+char ChildSeparator() noexcept;
+
+// ---- Module ----------------------------------------------------------------
+
+// The full path of the plugin's own module file (never the host program's),
+// or nothing when the system cannot tell or the path does not fit its limit.
+std::optional<std::string> ModuleFilePath();
+
+// ---- Files -----------------------------------------------------------------
+
+// The folder test: the system's attribute query on Path succeeds and reports
+// a folder. Links and junctions to folders are folders.
+bool IsFolder(const std::string& Path);
+
+// The size of the non-folder entry that Path names, as the system's search
+// for that one path reports it; nothing when Path names no such entry.
+std::optional<std::int64_t> FileSize(const std::string& Path);
+
+// Who a folder is, independent of the path that reached it: the same folder
+// seen through a link has the same identity.
+struct FolderIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+  friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+// The identity of the folder at Path; nothing when it cannot be had.
+std::optional<FolderIdentity> IdentifyFolder(const std::string& Path);
+
+// One entry of a folder listing, valid during the visit only.
+struct FolderEntry {
+  std::string_view Name;        // as the listing gives it, "." and ".." included
+  std::int64_t Size = 0;        // the size that the listing reports for the entry
+  bool IsFolder = false;        // the folder test on the composed child path
+  std::optional<FolderIdentity> Identity;  // for folders, when it can be had
+};
+
+// What a listing hands each entry to. A plain function pointer with a context
+// keeps the hot loop free of allocation and indirection through std::function.
+using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
+
+// Lists every entry of the folder at FolderPath, hidden and system ones
+// included, in the order of the listing, and closes the listing before it
+// returns (also when Visit throws). A folder that cannot be listed visits
+// nothing and gives false.
+bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context);
+
+// ---- Profile files ---------------------------------------------------------
+
+// What the platform keeps of one profile file for the length of a request:
+// the path on Windows, where every lookup asks the system; the parsed bytes on
+// POSIX, where the file is read once.
+struct ProfileData;
+struct ProfileDataDeleter {
+  void operator()(ProfileData* Data) const noexcept;
+};
+using ProfileFile = std::unique_ptr<ProfileData, ProfileDataDeleter>;
+
+// Never fails: a file that is absent or cannot be read answers every lookup
+// with its default and every listing with nothing.
+ProfileFile OpenProfile(const std::string& Path);
+
+// The value of Key in Section as the system's profile reader delivers it into
+// a buffer of 2048 bytes: the bytes that its result counts, at most 2047.
+std::string ProfileValue(const ProfileFile& File, const std::string& Section,
+                         const std::string& Key, const std::string& Default);
+
+// The key listing of Section as the system's profile reader delivers it into
+// a buffer of 16,384 bytes: the bytes that its result counts, each name ended
+// by a zero byte. Empty when the file or section is absent or has no keys.
+std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section);
+
+}  // namespace quorvel
