@@ -1,0 +1,45 @@
+// Shared by the benchmark programs: time a body several times, take the
+// median, and print one row of the ratio table that the bench command
+// gathers.
+//
+// A row is one line on standard output:
+//   ratio<TAB>name<TAB>ours-seconds<TAB>peer-seconds<TAB>ratio<TAB>goal
+// and nothing else a program prints starts with "ratio".
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace quorvel::bench {
+
+// Median wall time in seconds of Runs calls of Body.
+template <typename Body>
+double MedianSeconds(int Runs, Body&& Run) {
+  std::vector<double> Times;
+  for (int Index = 0; Index < Runs; ++Index) {
+    const auto Start = std::chrono::steady_clock::now();
+    Run();
+    const auto Stop = std::chrono::steady_clock::now();
+    Times.push_back(std::chrono::duration<double>(Stop - Start).count());
+  }
+  std::sort(Times.begin(), Times.end());
+  return Times[Times.size() / 2];
+}
+
+// Prints the row and tells whether the goal is met.
+inline bool PrintRatio(const char* Name, double Ours, double Peer, double Goal) {
+  const double Ratio = Ours / Peer;
+  std::printf("ratio\t%s\t%.6g\t%.6g\t%.3f\t%.2f\n", Name, Ours, Peer, Ratio, Goal);
+  std::fflush(stdout);
+  return Ratio <= Goal;
+}
+
+// Keeps the optimiser from dropping a result.
+template <typename T>
+inline void KeepAlive(const T& Value) {
+  asm volatile("" : : "g"(&Value) : "memory");
+}
+
+}  // namespace quorvel::bench
