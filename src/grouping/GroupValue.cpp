@@ -1,11 +1,40 @@
 #include "grouping/GroupValue.h"
 
+#include "config/PathText.h"
+#include "grouping/Mask.h"
+
 namespace quorvel {
 
-// Placeholder until the Group field lands: every path takes the fallback name.
-FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Settings, const LeadByteSet&) {
-  if (IsFolder(Path) && !Settings.GroupFolders) return {FieldString, {}};
-  return {FieldString, Settings.FallbackGroup};
+std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
+  std::vector<std::string_view> Masks;
+  for (;;) {
+    const std::size_t End = MaskList.find(';');
+    Masks.push_back(MaskList.substr(0, End));
+    if (End == std::string_view::npos) return Masks;
+    MaskList.remove_prefix(End + 1);
+  }
+}
+
+std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
+  return Path.substr(FolderPartLength(Path, PathSeparators(), LeadBytes));
+}
+
+FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Settings,
+                          const LeadByteSet& LeadBytes) {
+  const bool Folder = IsFolder(Path);
+  if (Folder && !Settings.GroupFolders) return {FieldString, {}};
+
+  // Folders are judged by their whole path and take the first fitting group;
+  // files by their bare name and take the last. Every mask is tried either
+  // way, so a malformed mask anywhere fails every such request alike.
+  const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
+  const GroupEntry* Chosen = nullptr;
+  for (const GroupEntry& Group : Settings.Groups) {
+    for (std::string_view Mask : SplitMaskList(Group.MaskList)) {
+      if (NameFitsMask(Name, Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
+    }
+  }
+  return {FieldString, Chosen != nullptr ? Chosen->Name : Settings.FallbackGroup};
 }
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-// The Group field.
+// The Group field: which group of the "group" section a file or folder is in.
 #pragma once
 
 #include <string>
@@ -11,8 +11,21 @@
 
 namespace quorvel {
 
-// The Group text of Path: always FieldString. Throws EMaskException when a
-// mask that it tries is malformed.
+// The masks of a mask list: the pieces between ";", in order, as if one ";"
+// ended the list. Empty pieces are masks too and nothing is trimmed, so n
+// separators give n + 1 masks. The pieces point into MaskList.
+std::vector<std::string_view> SplitMaskList(std::string_view MaskList);
+
+// The part of Path after its last path separator ("\" and ":" on Windows,
+// "/" on POSIX) that is not the second byte of a double-byte character; the
+// whole path when it has none.
+std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes);
+
+// The Group text of Path, always with FieldString. Files, and paths that name
+// nothing, are matched by their name part and take the last fitting group;
+// folders are matched by their full path and take the first, or get the empty
+// text while folders are not grouped. Throws EMaskException when any mask of
+// the section is malformed, since every mask is tried.
 FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Settings,
                           const LeadByteSet& LeadBytes = UserLeadBytes());
 
