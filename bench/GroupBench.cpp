@@ -1,0 +1,87 @@
+// One Group request as a host makes it, through the module loaded with
+// dlopen, against a bare open, read and close of the same quorvel.ini: the
+// whole request, reading the file included, should cost little more than
+// reading the file.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BenchUtil.h"
+
+namespace fs = std::filesystem;
+using namespace quorvel::bench;
+
+namespace {
+
+using GetValue = int (*)(char*, int, int, void*, int, int);
+
+// Ten groups of five masks each, in the forms users write.
+std::string GroupSection() {
+  const char* Groups[10][5] = {
+      {"*.jpg", "*.jpeg", "*.png", "*.gif", "*.webp"},  {"*.txt", "*.md", "read*", "*.rst", "*.log"},
+      {"*.zip", "*.7z", "*.rar", "*.tar.gz", "*.tgz"},  {"*.c", "*.cpp", "*.h", "*.hpp", "*.cc"},
+      {"*.mp3", "*.flac", "*.ogg", "*.wav", "*.m4a"},    {"*.mp4", "*.mkv", "*.avi", "*.mov", "*.webm"},
+      {"*.doc", "*.docx", "*.odt", "*.rtf", "*.pdf"},   {"*.xls", "*.xlsx", "*.ods", "*.csv", "*.tsv"},
+      {"[a-c]*.bak", "*.old", "*~", "*.tmp", "*.swp"}, {"Makefile", "*.mk", "CMake*", "*.cmake", "*.ninja"},
+  };
+  std::string Text = "[config]\nlast=other\n[group]\n";
+  for (int Group = 0; Group < 10; ++Group) {
+    Text += "Group" + std::to_string(Group) + "=";
+    for (int Mask = 0; Mask < 5; ++Mask) Text += std::string(Mask ? ";" : "") + Groups[Group][Mask];
+    Text += "\n";
+  }
+  return Text;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path Folder = fs::temp_directory_path() / ("quorvel-groupbench-" + std::to_string(getpid()));
+  fs::create_directories(Folder);
+  const fs::path Module = Folder / "quorvel.so";
+  fs::copy_file(QUORVEL_MODULE_PATH, Module);
+  const std::string Config = (Folder / "quorvel.ini").string();
+  std::ofstream(Config) << GroupSection();
+
+  void* Handle = dlopen(Module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (Handle == nullptr) {
+    std::fprintf(stderr, "cannot load %s: %s\n", Module.c_str(), dlerror());
+    return 2;
+  }
+  auto ContentGetValue = reinterpret_cast<GetValue>(dlsym(Handle, "ContentGetValue"));
+
+  std::string Path = (Folder / "holiday-photo-0001.JPG").string();
+  char Value[256];
+  if (ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0) != 8 || std::string(Value) != "Group0") {
+    std::fprintf(stderr, "unexpected Group answer \"%s\"\n", Value);
+    return 2;
+  }
+
+  constexpr int Requests = 20000;
+  const double Ours = MedianSeconds(9, [&] {
+    for (int Index = 0; Index < Requests; ++Index) {
+      ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
+      KeepAlive(Value);
+    }
+  });
+  const double Peer = MedianSeconds(9, [&] {
+    char Bytes[4096];
+    for (int Index = 0; Index < Requests; ++Index) {
+      const int File = open(Config.c_str(), O_RDONLY);
+      while (read(File, Bytes, sizeof Bytes) > 0) {
+      }
+      close(File);
+      KeepAlive(Bytes);
+    }
+  });
+  const bool Met = PrintRatio("group request vs open+read+close of quorvel.ini", Ours, Peer, 1.5);
+  dlclose(Handle);
+  fs::remove_all(Folder);
+  return Met ? 0 : 1;
+}

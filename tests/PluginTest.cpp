@@ -1,0 +1,109 @@
+// The plugin as the host sees it, through the two exported functions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ModuleConfig.h"
+#include "plugin/Exports.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Reply {
+  int Code;
+  std::string Buffer;  // the whole buffer, guard bytes included
+};
+
+Reply Ask(const std::string& Path, int Field, int Flags, int Size = 64) {
+  std::string Buffer(80, '#');
+  std::string Name = Path;
+  const int Code = ContentGetValue(Name.data(), Field, 0, Buffer.data(), Size, Flags);
+  return {Code, Buffer};
+}
+
+std::string TextOf(const Reply& R) { return R.Buffer.substr(0, R.Buffer.find('\0')); }
+
+class Plugin : public testing::Test {
+ protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("quorvel-plugin-" + std::to_string(std::random_device{}()));
+    fs::create_directories(Root / "pics");
+    std::ofstream(Root / "pics" / "a.jpg") << std::string(1500, 'x');
+    std::ofstream(Root / "notes.txt") << std::string(2000, 'x');
+  }
+  void TearDown() override { fs::remove_all(Root); }
+  std::string At(const char* Name) const { return (Root / Name).string(); }
+  fs::path Root;
+};
+
+TEST_F(Plugin, MalformedMaskGivesEmptyFieldAndLeavesTheBuffer) {
+  ConfigBesideModule Config("[group]\nPictures=*.jpg\nArchives=*.zip;[]\n");
+  const Reply File = Ask(At("notes.txt"), 0, 0);
+  EXPECT_EQ(File.Code, -3);
+  EXPECT_EQ(File.Buffer, std::string(80, '#'));
+  // Folders are not grouped, so no mask is tried and the answer stands.
+  const Reply Folder = Ask(At("pics"), 0, 0);
+  EXPECT_EQ(Folder.Code, 8);
+  EXPECT_EQ(Folder.Buffer.substr(0, 2), std::string("\0#", 2));
+  // The size fields never look at the masks.
+  EXPECT_EQ(TextOf(Ask(At("notes.txt"), 1, 0)), "1 k");
+}
+
+TEST_F(Plugin, GroupIgnoresTheFlagsWordAndSizesPutOffOnlyFolders) {
+  ConfigBesideModule Config("[config]\ndirectory=1\n[group]\nPictures=*pics\n");
+  for (int Flags : {0, 1, 2, 3}) {
+    SCOPED_TRACE(Flags);
+    const Reply Group = Ask(At("pics"), 0, Flags);
+    EXPECT_EQ(Group.Code, 8);
+    EXPECT_EQ(TextOf(Group), "Pictures");
+    const Reply Size = Ask(At("pics"), 2, Flags);
+    EXPECT_EQ(Size.Code, Flags == 1 ? -4 : 8);
+    EXPECT_EQ(TextOf(Size), Flags == 1 ? std::string(80, '#') : "1 k");
+    EXPECT_EQ(TextOf(Ask(At("notes.txt"), 1, Flags)), "1 k");
+  }
+}
+
+// Many threads asking at once get the answers that one thread gets alone.
+TEST_F(Plugin, ConcurrentRequestsAnswerAsSerialOnes) {
+  ConfigBesideModule Config(
+      "[config]\nlast=none\nmax=5\ndirectory=1\n"
+      "[group]\nPictures=*.jpg;*.png\nTexts=*.txt;read*\nFolders=*pics\nArchives=*.zip\n");
+  struct Request { std::string Path; int Field; int Flags; };
+  std::vector<Request> Requests;
+  for (const char* Name : {"notes.txt", "pics", "pics/a.jpg", "gone.zip"})
+    for (int Field = 0; Field < 4; ++Field)
+      for (int Flags : {0, 1}) Requests.push_back({At(Name), Field, Flags});
+
+  std::vector<Reply> Serial;
+  for (const Request& R : Requests) Serial.push_back(Ask(R.Path, R.Field, R.Flags));
+  ASSERT_EQ(TextOf(Serial[0]), "Texts");  // the file was really read
+
+  constexpr int Threads = 8;
+  constexpr int Rounds = 40;
+  std::vector<int> Mismatches(Threads, 0);
+  std::vector<std::thread> Workers;
+  for (int Worker = 0; Worker < Threads; ++Worker)
+    Workers.emplace_back([&, Worker] {
+      for (int Round = 0; Round < Rounds; ++Round)
+        for (std::size_t Index = 0; Index < Requests.size(); ++Index) {
+          // Each thread walks the list from another place, so different
+          // fields and paths overlap.
+          const std::size_t Pick = (Index + static_cast<std::size_t>(Worker) * 5) % Requests.size();
+          const Request& R = Requests[Pick];
+          const Reply Answer = Ask(R.Path, R.Field, R.Flags);
+          if (Answer.Code != Serial[Pick].Code || Answer.Buffer != Serial[Pick].Buffer) ++Mismatches[Worker];
+        }
+    });
+  for (std::thread& Worker : Workers) Worker.join();
+  EXPECT_EQ(Mismatches, std::vector<int>(Threads, 0));
+}
+
+}  // namespace
+}  // namespace quorvel
