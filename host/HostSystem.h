@@ -1,0 +1,87 @@
+// What the host program asks of the operating system: loading a module and
+// finding its exports, naming paths as a file manager does, listing folders
+// and telling whether standard error is a terminal.
+//
+// HostSystemPosix.cpp and HostSystemWindows.cpp define the same functions;
+// the build compiles one. The host is no part of the module, so it keeps its
+// own small layer instead of widening the module's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The content-plugin interface prescribes stdcall on 32-bit Windows; on every
+// other target the keyword is ignored or absent.
+#if defined(_WIN32)
+#define QUORVEL_HOST_CALL __stdcall
+#else
+#define QUORVEL_HOST_CALL
+#endif
+
+namespace quorvel::host {
+
+using SupportedFieldFunction = std::int32_t(QUORVEL_HOST_CALL*)(std::int32_t FieldIndex, char* FieldName,
+                                                                 char* Units, std::int32_t MaxLength);
+using GetValueFunction = std::int32_t(QUORVEL_HOST_CALL*)(char* FileName, std::int32_t FieldIndex,
+                                                           std::int32_t UnitIndex, void* FieldValue,
+                                                           std::int32_t MaxLength, std::int32_t Flags);
+
+// ---- Modules ---------------------------------------------------------------
+
+// Owns a module loaded through the system loader and unloads it when it goes.
+struct ModuleHandleDeleter {
+  void operator()(void* Handle) const noexcept;
+};
+using ModuleHandle = std::unique_ptr<void, ModuleHandleDeleter>;
+
+struct ModuleLoad {
+  ModuleHandle Handle;  // empty when loading failed
+  std::string Error;    // then the system's reason
+};
+
+// Loads the module file at Path (a full path, so that no search is made).
+ModuleLoad LoadModule(const std::string& Path);
+
+// Any function; cast to the export's real type before it is called.
+using AnyFunction = void (*)();
+
+// The export named Name, or nullptr when the module has none by that name.
+AnyFunction FindExport(const ModuleHandle& Module, const char* Name);
+
+// ---- Paths and files -------------------------------------------------------
+
+// The full path of this program, or nothing when the system cannot tell.
+std::optional<std::string> HostProgramPath();
+
+// Path as a file manager names it to a plugin: absolute, without "." or ".."
+// parts and without a trailing separator unless it is a root.
+std::string FullPath(const std::string& Path);
+
+// Whether anything stands at Path: a file, a folder or a link, even a link
+// whose target is gone.
+bool EntryExists(const std::string& Path);
+
+// Whether Path is a folder, through links.
+bool IsFolderPath(const std::string& Path);
+
+struct ListedEntry {
+  std::string Name;
+  bool IsOwnFolder = false;  // a folder that is not reached through a link
+};
+
+// The entries of the folder at Path, "." and ".." left out, in the listing's
+// order; nothing when the folder cannot be listed.
+std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path);
+
+// ---- Terminal --------------------------------------------------------------
+
+bool StandardErrorIsTerminal();
+
+// The mark that begins the elapsed-time line: an ellipsis where terminals
+// take UTF-8, three dots where the console's code page may not.
+const char* ProgressMark();
+
+}  // namespace quorvel::host

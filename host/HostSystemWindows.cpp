@@ -1,0 +1,109 @@
+// Windows: LoadLibraryA and GetProcAddress, full paths from GetFullPathNameA,
+// listings from FindFirstFileA, all in the ANSI code page as a file manager
+// hands paths to a content plugin.
+#include <windows.h>
+
+#include "HostSystem.h"
+
+namespace quorvel::host {
+
+namespace {
+
+struct FindCloser {
+  void operator()(HANDLE Find) const noexcept { FindClose(Find); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+std::string SystemMessage(DWORD Code) {
+  char* Text = nullptr;
+  const DWORD Length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Code,
+      0, reinterpret_cast<LPSTR>(&Text), 0, nullptr);
+  std::string Message = Length != 0 ? std::string(Text, Length) : "system error " + std::to_string(Code);
+  LocalFree(Text);
+  while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' || Message.back() == ' '))
+    Message.pop_back();
+  return Message;
+}
+
+bool IsRoot(const std::string& Path) {
+  // "C:\" and "\\server\share\" keep their separator; so does a lone "\".
+  if (Path.size() <= 1) return true;
+  if (Path.size() == 3 && Path[1] == ':') return true;
+  if (Path.starts_with("\\\\")) {
+    std::size_t Separators = 0;
+    for (std::size_t Index = 2; Index < Path.size(); ++Index) Separators += Path[Index] == '\\';
+    return Separators <= 2;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ModuleHandleDeleter::operator()(void* Handle) const noexcept { FreeLibrary(static_cast<HMODULE>(Handle)); }
+
+ModuleLoad LoadModule(const std::string& Path) {
+  // A command-line program answers with a message, never with a dialog box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  ModuleLoad Load;
+  Load.Handle.reset(LoadLibraryA(Path.c_str()));
+  if (!Load.Handle) Load.Error = SystemMessage(GetLastError());
+  return Load;
+}
+
+AnyFunction FindExport(const ModuleHandle& Module, const char* Name) {
+  return reinterpret_cast<AnyFunction>(GetProcAddress(static_cast<HMODULE>(Module.get()), Name));
+}
+
+std::optional<std::string> HostProgramPath() {
+  char Buffer[MAX_PATH + 1];
+  const DWORD Length = GetModuleFileNameA(nullptr, Buffer, sizeof Buffer);
+  if (Length == 0 || Length >= sizeof Buffer) return std::nullopt;
+  return std::string(Buffer, Length);
+}
+
+std::string FullPath(const std::string& Path) {
+  const DWORD Needed = GetFullPathNameA(Path.c_str(), 0, nullptr, nullptr);
+  if (Needed == 0) return Path;
+  std::string Full(Needed, '\0');
+  const DWORD Length = GetFullPathNameA(Path.c_str(), Needed, Full.data(), nullptr);
+  if (Length == 0 || Length >= Needed) return Path;
+  Full.resize(Length);
+  while (!IsRoot(Full) && (Full.back() == '\\' || Full.back() == '/')) Full.pop_back();
+  return Full;
+}
+
+bool EntryExists(const std::string& Path) { return GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolderPath(const std::string& Path) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path) {
+  const std::string Pattern = Path + (Path.ends_with('\\') ? "*" : "\\*");
+  WIN32_FIND_DATAA Data{};
+  HANDLE First = FindFirstFileA(Pattern.c_str(), &Data);
+  if (First == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindHandle Find(First);
+  std::vector<ListedEntry> Entries;
+  do {
+    const std::string Name = Data.cFileName;
+    if (Name == "." || Name == "..") continue;
+    const bool OwnFolder = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                           (Data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    Entries.push_back({Name, OwnFolder});
+  } while (FindNextFileA(Find.get(), &Data));
+  return Entries;
+}
+
+bool StandardErrorIsTerminal() {
+  // A console answers GetConsoleMode; a file or a pipe does not. _isatty would
+  // also call the NUL device a terminal.
+  DWORD Mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &Mode) != 0;
+}
+
+const char* ProgressMark() { return "..."; }
+
+}  // namespace quorvel::host
