@@ -53,10 +53,14 @@ bool IsFolder(const std::string& Path);
 
 // The size of the non-folder entry that Path names, as the system's search
 // for that one path reports it; nothing when Path names no such entry.
+// Windows: a path holding a wildcard ("*", "?", "<", ">", '"') names no
+// file, so it gives nothing rather than the size of whatever the search
+// would match.
 std::optional<std::int64_t> FileSize(const std::string& Path);
 
-// Who a folder is, independent of the path that reached it: the same folder
-// seen through a link has the same identity.
+// Who a folder is, whatever path reached it: a folder seen through a link has
+// the identity of the folder linked to. POSIX: device and inode; Windows:
+// volume serial number and file index.
 struct FolderIdentity {
   std::uint64_t Volume = 0;
   std::uint64_t Index = 0;
@@ -68,10 +72,14 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& Path);
 
 // One entry of a folder listing, valid during the visit only.
 struct FolderEntry {
-  std::string_view Name;        // as the listing gives it, "." and ".." included
-  std::int64_t Size = 0;        // the size that the listing reports for the entry
-  bool IsFolder = false;        // the folder test on the composed child path
-  std::optional<FolderIdentity> Identity;  // for folders, when it can be had
+  std::string_view Name;  // as the listing gives it, "." and ".." included
+  // What the listing reports: the size of a file (of a link's target on
+  // POSIX, 0 for a link whose target is missing), 0 for a folder.
+  std::int64_t Size = 0;
+  bool IsFolder = false;  // the folder test on FolderPath, one separator, Name
+  // For folders where the listing has it for free (POSIX); otherwise empty,
+  // and IdentifyFolder on the child path gives it.
+  std::optional<FolderIdentity> Identity;
 };
 
 // What a listing hands each entry to. A plain function pointer with a context
@@ -80,9 +88,17 @@ using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 
 // Lists every entry of the folder at FolderPath, hidden and system ones
 // included, in the order of the listing, and closes the listing before it
-// returns (also when Visit throws). A folder that cannot be listed visits
-// nothing and gives false.
+// returns (also when Visit throws), so one walk holds at most one listing
+// open however deep it goes. Child paths are composed by plain appending:
+// a FolderPath that already ends in a separator gets a second one, which the
+// system reads as one. A folder that cannot be listed visits nothing and
+// gives false.
 bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context);
+
+// For tests only, where every folder can be listed (tests run with full
+// rights): ListFolder refuses the folder whose path is exactly FolderPath, as
+// it would one it may not read. Empty refuses nothing.
+void RefuseListingForTests(const std::string& FolderPath);
 
 // ---- Profile files ---------------------------------------------------------
 

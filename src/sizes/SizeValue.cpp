@@ -6,8 +6,10 @@ namespace quorvel {
 
 ScaledSize ScaleSize(std::int64_t Size, PluginField Field, int UnitLimit) noexcept {
   const std::int64_t Step = Field == SizeHexField ? 1024 : 1000;
+  // The labels end at index 4, whatever limit is asked for.
+  const int Limit = UnitLimit < 4 ? UnitLimit : 4;
   ScaledSize Scaled{Size, 0};
-  while (Scaled.Count >= Step && Scaled.UnitIndex < UnitLimit) {
+  while (Scaled.Count >= Step && Scaled.UnitIndex < Limit) {
     Scaled.Count /= Step;
     ++Scaled.UnitIndex;
   }
@@ -20,7 +22,9 @@ FieldAnswer GetSizeValue(const std::string& Path, PluginField Field, std::int32_
   if (IsFolder(Path)) {
     if (Flags == 1) return {OnDemand, {}};
     Size = FolderTotal(Path);
-  } else if (std::optional<std::int64_t> File = FileSize(Path)) {
+  } else if (const std::optional<std::int64_t> File = FileSize(Path)) {
+    // One search is both the file test and the size, so no file can go away
+    // between the two.
     Size = *File;
   } else {
     return {FieldEmpty, {}};

@@ -15,15 +15,21 @@ struct ScaledSize {
 };
 
 // Steps Size down by 1024 (SizeHexField) or 1000 (SizeDecField) while it is at
-// least one step and the unit index is below UnitLimit; remainders are dropped.
+// least one step and the unit index is below UnitLimit (never above 4);
+// remainders are dropped, nothing is rounded.
 ScaledSize ScaleSize(std::int64_t Size, PluginField Field, int UnitLimit) noexcept;
 
-// The sum of the sizes of every non-folder entry in the tree below
-// FolderPath. Never fails: a folder that cannot be listed adds 0.
+// The sum of the sizes, as the listings report them, of every non-folder
+// entry in the tree below FolderPath, links to folders followed. Never fails:
+// a folder that cannot be listed adds 0, an entry whose path fails the folder
+// test counts as a non-folder, and a link back to a folder on the way down
+// from FolderPath adds 0. Uses the heap, not the stack, for depth.
 std::int64_t FolderTotal(const std::string& FolderPath);
 
-// The size text of Path: FieldString with "count label"; OnDemand for a folder
-// when Flags is exactly 1; FieldEmpty when Path is neither folder nor file.
+// The size text of Path: FieldString with the count, one space and the unit's
+// label (the space stays when the label is empty); OnDemand for a folder when
+// Flags is exactly 1, before anything is listed; FieldEmpty when Path is
+// neither a folder nor an existing file.
 FieldAnswer GetSizeValue(const std::string& Path, PluginField Field, std::int32_t Flags,
                          const PluginSettings& Settings);
 

@@ -1,10 +1,44 @@
-// POSIX: folder test, file size and folder listings. Placeholder forms.
+// POSIX: folder test, file size, folder identity and listings.
+//
+// A listing answers each entry with one fstatat relative to the open folder,
+// following links: the folder test and the size in one call, with the answer
+// that stat on the composed child path gives, but without the kernel walking
+// that whole path again for every entry. The one place the two differ is a
+// composed path of PATH_MAX bytes or more, which stat refuses; such an entry
+// fails the folder test here as well. (Past the kernel's limit of links in
+// one path, stat fails where fstatat does not; but opendir fails on such a
+// folder too, so it still adds nothing.)
+//
+// A link whose target is missing is still an entry of its folder, as it is
+// in a Windows listing, where a link reports 0 bytes: it is no folder, and it
+// counts 0 bytes both in a listing and when asked for by its own path.
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+
+#include <memory>
 
 #include "platform/Platform.h"
 
 namespace quorvel {
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* Dir) const noexcept { closedir(Dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The one fault that tests cannot make for real while they run with full
+// rights; empty outside tests.
+std::string RefusedListing;
+
+FolderIdentity IdentityOf(const struct stat& Info) noexcept {
+  return {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)};
+}
+
+}  // namespace
 
 bool IsFolder(const std::string& Path) {
   struct stat Info;
@@ -13,12 +47,41 @@ bool IsFolder(const std::string& Path) {
 
 std::optional<std::int64_t> FileSize(const std::string& Path) {
   struct stat Info;
-  if (stat(Path.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return std::nullopt;
-  return static_cast<std::int64_t>(Info.st_size);
+  if (stat(Path.c_str(), &Info) == 0) {
+    if (S_ISDIR(Info.st_mode)) return std::nullopt;
+    return static_cast<std::int64_t>(Info.st_size);
+  }
+  if (lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) return 0;
+  return std::nullopt;
 }
 
-std::optional<FolderIdentity> IdentifyFolder(const std::string&) { return std::nullopt; }
+std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
+  struct stat Info;
+  if (stat(Path.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) return std::nullopt;
+  return IdentityOf(Info);
+}
 
-bool ListFolder(const std::string&, VisitEntry, void*) { return false; }
+bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context) {
+  if (!RefusedListing.empty() && FolderPath == RefusedListing) return false;
+  const DirHandle Dir(opendir(FolderPath.c_str()));
+  if (!Dir) return false;
+  const int Descriptor = dirfd(Dir.get());
+  const std::size_t ChildPrefix = FolderPath.size() + 1;
+  FolderEntry Entry;
+  while (const dirent* Item = readdir(Dir.get())) {
+    Entry.Name = Item->d_name;
+    struct stat Info;
+    const bool Named = fstatat(Descriptor, Item->d_name, &Info, 0) == 0;
+    const bool Folder = Named && S_ISDIR(Info.st_mode);
+    Entry.IsFolder = Folder && ChildPrefix + Entry.Name.size() < PATH_MAX;
+    Entry.Size = Named && !Folder ? static_cast<std::int64_t>(Info.st_size) : 0;
+    Entry.Identity.reset();
+    if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
+    Visit(Context, Entry);
+  }
+  return true;
+}
+
+void RefuseListingForTests(const std::string& FolderPath) { RefusedListing = FolderPath; }
 
 }  // namespace quorvel
