@@ -1,0 +1,225 @@
+// The profile-file syntax, as the Windows reader understands it:
+//
+// - Every CR and every LF ends a line. Each line is trimmed of blanks (space,
+//   tab, VT, FF and byte 0x1A) at both ends; a line left empty is ignored.
+// - A line whose first byte is "[" and that holds a "]" after it is a header.
+//   The name lies between the "[" and the LAST "]", trimmed; what follows that
+//   "]" is ignored. A "[" with no later "]" is an ordinary line.
+// - Any other line is an entry of the current section: the name is the text
+//   before the first "=", the value the text after it, both trimmed. A line
+//   without "=" is an entry that has a name and no value. A name that begins
+//   with ";" is a comment: never listed, yet found by a lookup.
+// - Lines before the first header form a nameless part.
+// - A zero byte ends a name or value where it stands, after the trimming; the
+//   rest of the line is still read for its "=" and "]".
+// - A value of two bytes or more that begins and ends with the same quote,
+//   " or ', loses both. Names keep their quotes.
+// - A UTF-8 mark is ordinary text, as Windows reads it: "\xEF\xBB\xBF[config]"
+//   on the first line is no header.
+//
+// Lookups take the first section of the name and in it the first entry of
+// the name, A to Z folded and every other byte exact; later sections of the
+// same name are never seen. An entry without "=" found first gives the
+// default, even if the same key follows with a value.
+#include "platform/posix/PosixProfileParse.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+bool IsBlank(char Byte) noexcept {
+  return Byte == ' ' || Byte == '\t' || Byte == '\v' || Byte == '\f' || Byte == '\x1A';
+}
+
+std::string_view TrimBlanks(std::string_view Text) noexcept {
+  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+std::string_view UpToZeroByte(std::string_view Text) noexcept {
+  return Text.substr(0, Text.find('\0'));
+}
+
+std::string_view WithoutQuotes(std::string_view Value) noexcept {
+  if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
+      Value.back() == Value.front())
+    return Value.substr(1, Value.size() - 2);
+  return Value;
+}
+
+char FoldAscii(char Byte) noexcept { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
+
+bool SameName(std::string_view Left, std::string_view Right) noexcept {
+  return Left.size() == Right.size() &&
+         std::equal(Left.begin(), Left.end(), Right.begin(),
+                    [](char A, char B) { return FoldAscii(A) == FoldAscii(B); });
+}
+
+void AppendUtf8(std::string& Out, std::uint32_t Code) {
+  if (Code < 0x80) {
+    Out.push_back(static_cast<char>(Code));
+  } else if (Code < 0x800) {
+    Out.push_back(static_cast<char>(0xC0 | (Code >> 6)));
+    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  } else if (Code < 0x10000) {
+    Out.push_back(static_cast<char>(0xE0 | (Code >> 12)));
+    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  } else {
+    Out.push_back(static_cast<char>(0xF0 | (Code >> 18)));
+    Out.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  }
+}
+
+// Windows reads a file with a UTF-16 mark as UTF-16 and answers in the ANSI
+// code page. Here texts are UTF-8, so such a file is converted to UTF-8 and
+// then read like any other: ASCII names and values come out as on Windows.
+// A unit that is half of no pair becomes "?", as a character with no ANSI
+// form does on Windows; an odd last byte is ignored.
+std::string Utf16ToUtf8(std::string_view Units, bool BigEndian) {
+  auto UnitAt = [&](std::size_t Index) -> std::uint32_t {
+    const auto High = static_cast<unsigned char>(Units[Index + (BigEndian ? 0 : 1)]);
+    const auto Low = static_cast<unsigned char>(Units[Index + (BigEndian ? 1 : 0)]);
+    return static_cast<std::uint32_t>(High << 8 | Low);
+  };
+  std::string Out;
+  Out.reserve(Units.size());
+  for (std::size_t Index = 0; Index + 1 < Units.size(); Index += 2) {
+    const std::uint32_t Unit = UnitAt(Index);
+    if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 3 < Units.size()) {
+      const std::uint32_t Next = UnitAt(Index + 2);
+      if (Next >= 0xDC00 && Next <= 0xDFFF) {
+        AppendUtf8(Out, 0x10000 + ((Unit - 0xD800) << 10) + (Next - 0xDC00));
+        Index += 2;
+        continue;
+      }
+    }
+    if (Unit >= 0xD800 && Unit <= 0xDFFF) Out.push_back('?');
+    else AppendUtf8(Out, Unit);
+  }
+  return Out;
+}
+
+// Where Part, a piece of Profile.Bytes, lies in it.
+std::pair<std::uint32_t, std::uint32_t> SpanOf(const ParsedProfile& Profile, std::string_view Part) noexcept {
+  return {static_cast<std::uint32_t>(Part.data() - Profile.Bytes.data()), static_cast<std::uint32_t>(Part.size())};
+}
+
+void CloseSection(ParsedProfile& Profile) noexcept {
+  Profile.Sections.back().EntryEnd = static_cast<std::uint32_t>(Profile.Entries.size());
+}
+
+void ParseLine(ParsedProfile& Profile, std::string_view Line) {
+  Line = TrimBlanks(Line);
+  if (Line.empty()) return;
+  if (Line.front() == '[') {
+    const std::size_t Close = Line.rfind(']');
+    if (Close != std::string_view::npos) {
+      CloseSection(Profile);
+      const auto [Begin, Size] = SpanOf(Profile, UpToZeroByte(TrimBlanks(Line.substr(1, Close - 1))));
+      const auto First = static_cast<std::uint32_t>(Profile.Entries.size());
+      Profile.Sections.push_back({Begin, Size, First, First});
+      return;
+    }
+  }
+  const std::size_t Equals = Line.find('=');
+  if (Equals == std::string_view::npos) {
+    const auto [NameBegin, NameSize] = SpanOf(Profile, UpToZeroByte(Line));
+    Profile.Entries.push_back({NameBegin, NameSize, 0, 0, false});
+    return;
+  }
+  const auto [NameBegin, NameSize] = SpanOf(Profile, UpToZeroByte(TrimBlanks(Line.substr(0, Equals))));
+  const auto [ValueBegin, ValueSize] =
+      SpanOf(Profile, WithoutQuotes(UpToZeroByte(TrimBlanks(Line.substr(Equals + 1)))));
+  Profile.Entries.push_back({NameBegin, NameSize, ValueBegin, ValueSize, true});
+}
+
+std::string_view TextOf(const ParsedProfile& Profile, std::uint32_t Begin, std::uint32_t Size) noexcept {
+  return std::string_view(Profile.Bytes).substr(Begin, Size);
+}
+
+std::string_view NameOf(const ParsedProfile& Profile, const ProfileEntry& Entry) noexcept {
+  return TextOf(Profile, Entry.NameBegin, Entry.NameSize);
+}
+
+// The first section named Name. Windows lets a "[]" header win over the
+// nameless part for the empty name; the nameless part answers only when the
+// file has no such header.
+const ProfileSection* FindSection(const ParsedProfile& Profile, std::string_view Name) noexcept {
+  for (std::size_t Index = 1; Index < Profile.Sections.size(); ++Index) {
+    const ProfileSection& Section = Profile.Sections[Index];
+    if (SameName(TextOf(Profile, Section.NameBegin, Section.NameSize), Name)) return &Section;
+  }
+  return Name.empty() ? &Profile.Sections.front() : nullptr;
+}
+
+}  // namespace
+
+ParsedProfile ParseProfile(std::string Bytes) {
+  ParsedProfile Profile;
+  if (Bytes.starts_with("\xFF\xFE")) Profile.Bytes = Utf16ToUtf8(std::string_view(Bytes).substr(2), false);
+  else if (Bytes.starts_with("\xFE\xFF")) Profile.Bytes = Utf16ToUtf8(std::string_view(Bytes).substr(2), true);
+  else Profile.Bytes = std::move(Bytes);
+  // Offsets are 32-bit; no profile file worth reading comes near that.
+  if (Profile.Bytes.size() >= std::numeric_limits<std::uint32_t>::max()) Profile.Bytes.clear();
+
+  Profile.Sections.push_back({});
+  const std::string_view Text = Profile.Bytes;
+  std::size_t LineBegin = 0;
+  while (LineBegin < Text.size()) {
+    std::size_t LineEnd = LineBegin;
+    while (LineEnd < Text.size() && Text[LineEnd] != '\n' && Text[LineEnd] != '\r') ++LineEnd;
+    ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin));
+    LineBegin = LineEnd + 1;
+  }
+  CloseSection(Profile);
+  return Profile;
+}
+
+std::string FindProfileValue(const ParsedProfile& Profile, std::string_view Section,
+                             std::string_view Key, std::string_view Default) {
+  constexpr std::size_t MaxValue = ValueBufferSize - 1;
+  Key = TrimBlanks(Key);
+  if (const ProfileSection* Found = FindSection(Profile, TrimBlanks(Section))) {
+    for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd; ++Index) {
+      const ProfileEntry& Entry = Profile.Entries[Index];
+      if (!SameName(NameOf(Profile, Entry), Key)) continue;
+      if (!Entry.HasValue) break;
+      return std::string(TextOf(Profile, Entry.ValueBegin, Entry.ValueSize).substr(0, MaxValue));
+    }
+  }
+  // The default loses its trailing spaces, but never its first byte: an
+  // all-space default comes back as one space.
+  while (Default.size() > 1 && Default.back() == ' ') Default.remove_suffix(1);
+  return std::string(Default.substr(0, MaxValue));
+}
+
+std::string ListProfileSectionKeys(const ParsedProfile& Profile, std::string_view Section) {
+  // The call counts at most this many bytes; when the whole list with its
+  // closing zero byte would need the full buffer or more, it is cut here and
+  // the two bytes after the cut are both zero, the first of them being the
+  // terminator of the returned text.
+  constexpr std::size_t MaxListing = ListingBufferSize - 2;
+  std::string Listing;
+  const ProfileSection* Found = FindSection(Profile, Section);
+  if (Found == nullptr) return Listing;
+  for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd; ++Index) {
+    const ProfileEntry& Entry = Profile.Entries[Index];
+    const std::string_view Name = NameOf(Profile, Entry);
+    if (!Entry.HasValue || Name.starts_with(';')) continue;
+    Listing.append(Name);
+    Listing.push_back('\0');
+    if (Listing.size() > MaxListing) break;
+  }
+  if (Listing.size() > MaxListing) Listing.resize(MaxListing);
+  return Listing;
+}
+
+}  // namespace quorvel
