@@ -78,6 +78,10 @@ std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path);
 
 // ---- Terminal --------------------------------------------------------------
 
+// Makes standard output and error write a line feed as it stands, so that
+// the output is the same bytes on every system (Windows would add a CR).
+void WriteLineFeedsAsTheyStand();
+
 bool StandardErrorIsTerminal();
 
 // The mark that begins the elapsed-time line: an ellipsis where terminals

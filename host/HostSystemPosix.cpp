@@ -79,6 +79,8 @@ std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path) {
   return Entries;
 }
 
+void WriteLineFeedsAsTheyStand() {}
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 const char* ProgressMark() { return "\xE2\x80\xA6"; }

@@ -1,7 +1,11 @@
 // Windows: LoadLibraryA and GetProcAddress, full paths from GetFullPathNameA,
 // listings from FindFirstFileA, all in the ANSI code page as a file manager
 // hands paths to a content plugin.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "HostSystem.h"
 
@@ -95,6 +99,11 @@ std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path) {
     Entries.push_back({Name, OwnFolder});
   } while (FindNextFileA(Find.get(), &Data));
   return Entries;
+}
+
+void WriteLineFeedsAsTheyStand() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool StandardErrorIsTerminal() {

@@ -244,6 +244,7 @@ int RunValues(const Options& Given, const std::string& ModulePath) {
 }  // namespace
 
 int main(int Count, char** Arguments) {
+  WriteLineFeedsAsTheyStand();
   Options Given;
   bool WantsHelp = false;
   if (!ParseOptions(Count, Arguments, Given, WantsHelp)) {

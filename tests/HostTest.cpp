@@ -1,0 +1,464 @@
+// quorvel-host end to end: the built host program, run as a user runs it, on
+// a copy of the built module with its own quorvel.ini and a small tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "platform/Platform.h"
+
+#if defined(QUORVEL_HOST_PROGRAM)
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build hands over POSIX paths; a Windows build runs under Wine, which
+// shows the POSIX root as drive Z:.
+std::string SystemPath(std::string Path) {
+  if (ChildSeparator() != '\\' || !Path.starts_with('/')) return Path;
+  for (char& Byte : Path)
+    if (Byte == '/') Byte = '\\';
+  return "Z:" + Path;
+}
+
+struct ProgramRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadWhole(const fs::path& Path) {
+  std::ifstream File(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(File), {});
+}
+
+#if defined(_WIN32)
+// Runs Program with Arguments in Folder, its output caught in two files.
+ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder) {
+  std::string CommandLine = "\"" + Program + "\"";
+  for (const std::string& Argument : Arguments) CommandLine += " \"" + Argument + "\"";
+  SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+  const std::string OutPath = (Folder / "host-out.txt").string(), ErrPath = (Folder / "host-err.txt").string();
+  HANDLE Out = CreateFileA(OutPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &Inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE Err = CreateFileA(ErrPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &Inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOA Startup{};
+  Startup.cb = sizeof Startup;
+  Startup.dwFlags = STARTF_USESTDHANDLES;
+  Startup.hStdInput = INVALID_HANDLE_VALUE;
+  Startup.hStdOutput = Out;
+  Startup.hStdError = Err;
+  PROCESS_INFORMATION Process{};
+  ProgramRun Run;
+  const std::string WorkingFolder = Folder.string();
+  if (CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, WorkingFolder.c_str(), &Startup,
+                     &Process)) {
+    WaitForSingleObject(Process.hProcess, INFINITE);
+    DWORD Code = 0;
+    GetExitCodeProcess(Process.hProcess, &Code);
+    Run.ExitCode = static_cast<int>(Code);
+    CloseHandle(Process.hThread);
+    CloseHandle(Process.hProcess);
+  }
+  CloseHandle(Out);
+  CloseHandle(Err);
+  Run.Out = ReadWhole(OutPath);
+  Run.Err = ReadWhole(ErrPath);
+  return Run;
+}
+#else
+ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder) {
+  const fs::path OutPath = Folder / "host-out.txt", ErrPath = Folder / "host-err.txt";
+  std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
+  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+  Argv.push_back(nullptr);
+  ProgramRun Run;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    const int Out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int Nothing = open("/dev/null", O_RDONLY);
+    if (Out < 0 || Err < 0 || Nothing < 0 || chdir(Folder.c_str()) != 0) _exit(127);
+    dup2(Nothing, 0);
+    dup2(Out, 1);
+    dup2(Err, 2);
+    execv(Program.c_str(), Argv.data());
+    _exit(127);
+  }
+  int Status = 0;
+  if (Child > 0 && waitpid(Child, &Status, 0) == Child && WIFEXITED(Status)) Run.ExitCode = WEXITSTATUS(Status);
+  Run.Out = ReadWhole(OutPath);
+  Run.Err = ReadWhole(ErrPath);
+  return Run;
+}
+#endif
+
+void WriteFile(const fs::path& Path, const std::string& Text) {
+  std::ofstream(Path, std::ios::binary).write(Text.data(), static_cast<std::streamsize>(Text.size()));
+}
+
+// Expected output is written with "/" between a folder and its entries; the
+// host joins with the system's separator, which TSV writes escaped.
+std::string WithSeparators(const std::string& Text, bool InTsv = false) {
+  if (ChildSeparator() == '/') return Text;
+  std::string Out;
+  for (char Byte : Text) {
+    if (Byte != '/') Out += Byte;
+    else Out += InTsv ? "\\\\" : "\\";
+  }
+  return Out;
+}
+
+constexpr const char* FixtureConfig =
+    "[config]\n"
+    "last=other\n"
+    "[group]\n"
+    "Pictures=*.jpg;*.png\n"
+    "Texts=*.txt;read*\n"
+    "Archives=*.zip\n";
+
+// A fresh folder: plugin/ holds a copy of the module, tree/ files of known
+// sizes. The host runs with this folder as its working folder.
+class Host : public testing::Test {
+ protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("quorvel-hosttest-" + std::to_string(std::random_device{}()));
+    fs::create_directories(Root / "plugin");
+    const fs::path BuiltModule = SystemPath(QUORVEL_MODULE_FILE);
+    Module = (Root / "plugin" / BuiltModule.filename()).string();
+    fs::copy_file(BuiltModule, Module);
+    WriteConfig(FixtureConfig);
+    fs::create_directories(Root / "tree" / "docs");
+    fs::create_directories(Root / "tree" / "empty");
+    WriteFile(Root / "tree" / "Makefile", std::string(10, 'm'));
+    WriteFile(Root / "tree" / "notes.txt", std::string(999, 'n'));
+    WriteFile(Root / "tree" / "photo.JPG", std::string(1023, 'p'));
+    WriteFile(Root / "tree" / "readme.zip", std::string(5, 'z'));
+    WriteFile(Root / "tree" / "docs" / "readme.md", std::string(2000, 'r'));
+  }
+  void TearDown() override {
+    std::error_code Ignored;
+    fs::remove_all(Root, Ignored);
+  }
+
+  void WriteConfig(const std::string& Text) const { WriteFile(Root / "plugin" / "quorvel.ini", Text); }
+
+  ProgramRun RunHost(const std::vector<std::string>& Arguments) const {
+    return RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), Arguments, Root);
+  }
+
+  // The host on the module copy, with the given options and paths; the paths
+  // are written with "/" and given with the system's separator.
+  ProgramRun Ask(std::vector<std::string> Arguments) const {
+    for (std::string& Argument : Arguments) Argument = WithSeparators(Argument);
+    Arguments.insert(Arguments.begin(), {"--module", Module});
+    return RunHost(Arguments);
+  }
+
+  fs::path Root;
+  std::string Module;
+};
+
+TEST_F(Host, RowsOfEveryListedFieldWithTotalsPutOffOrAskedAtOnce) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Expected;
+  };
+  const std::string Header = "Path\tGroup\tSize (Hex)\tSize (Dec)\n";
+  const std::vector<Case> Cases = {
+      // Sorted as a panel sorts, without regard to case; folders ungrouped.
+      {"listing, folders on demand", {"--tsv", "--list", "tree"},
+       Header + "tree/docs\t\t<on demand>\t<on demand>\n"
+                "tree/empty\t\t<on demand>\t<on demand>\n"
+                "tree/Makefile\tother\t10 b\t10 b\n"
+                "tree/notes.txt\tTexts\t999 b\t999 b\n"
+                "tree/photo.JPG\tPictures\t1023 b\t1 k\n"
+                "tree/readme.zip\tArchives\t5 b\t5 b\n"},
+      {"recursive listing", {"--tsv", "-r", "tree"},
+       Header + "tree/docs\t\t<on demand>\t<on demand>\n"
+                "tree/docs/readme.md\tTexts\t1 k\t2 k\n"
+                "tree/empty\t\t<on demand>\t<on demand>\n"
+                "tree/Makefile\tother\t10 b\t10 b\n"
+                "tree/notes.txt\tTexts\t999 b\t999 b\n"
+                "tree/photo.JPG\tPictures\t1023 b\t1 k\n"
+                "tree/readme.zip\tArchives\t5 b\t5 b\n"},
+      {"totals at once", {"--tsv", "--totals", "tree", "tree/docs", "tree/empty", "tree/photo.JPG"},
+       Header + "tree\t\t3 k\t4 k\n"
+                "tree/docs\t\t1 k\t2 k\n"
+                "tree/empty\t\t0 b\t0 b\n"
+                "tree/photo.JPG\tPictures\t1023 b\t1 k\n"},
+      {"flags 2 puts nothing off", {"--tsv", "--flags", "2", "tree/docs"}, Header + "tree/docs\t\t1 k\t2 k\n"},
+      {"flags 1 named", {"--tsv", "--flags=1", "tree/docs"}, Header + "tree/docs\t\t<on demand>\t<on demand>\n"},
+      {"a file given with --list is its own row", {"--tsv", "-l", "tree/notes.txt"},
+       Header + "tree/notes.txt\tTexts\t999 b\t999 b\n"},
+      {"an empty folder lists nothing", {"--tsv", "-l", "tree/empty"}, Header},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const ProgramRun Run = Ask(C.Arguments);
+    EXPECT_EQ(Run.ExitCode, 0);
+    EXPECT_EQ(Run.Out, WithSeparators(C.Expected, true));
+    // Standard error is no terminal here: no elapsed time is shown.
+    EXPECT_EQ(Run.Err, "");
+  }
+}
+
+TEST_F(Host, TableAlignsColumnsAndExplainsTheMarker) {
+  const ProgramRun Run = Ask({"-l", "tree"});
+  EXPECT_EQ(Run.ExitCode, 0);
+  EXPECT_EQ(Run.Out, WithSeparators("Path             Group     Size (Hex)   Size (Dec)\n"
+                                    "tree/docs                  <on demand>  <on demand>\n"
+                                    "tree/empty                 <on demand>  <on demand>\n"
+                                    "tree/Makefile    other     10 b         10 b\n"
+                                    "tree/notes.txt   Texts     999 b        999 b\n"
+                                    "tree/photo.JPG   Pictures  1023 b       1 k\n"
+                                    "tree/readme.zip  Archives  5 b          5 b\n"
+                                    "<on demand>: a folder total put off until asked for; --totals asks at once.\n"));
+  EXPECT_EQ(Run.Err, "");
+}
+
+TEST_F(Host, JsonCarriesCodesAndNullForNoText) {
+  const ProgramRun Run = Ask({"--json", "tree/docs", "tree/notes.txt"});
+  EXPECT_EQ(Run.ExitCode, 0);
+  // A backslash between folder and name is escaped like any other.
+  const std::string Separator = ChildSeparator() == '/' ? "/" : "\\\\";
+  EXPECT_EQ(Run.Out,
+            "[\n"
+            "{\"path\":\"tree" + Separator + "docs\",\"fields\":{\"Group\":{\"code\":8,\"text\":\"\"},"
+            "\"Size (Hex)\":{\"code\":-4,\"text\":null},\"Size (Dec)\":{\"code\":-4,\"text\":null}}},\n"
+            "{\"path\":\"tree" + Separator + "notes.txt\",\"fields\":{\"Group\":{\"code\":8,\"text\":\"Texts\"},"
+            "\"Size (Hex)\":{\"code\":8,\"text\":\"999 b\"},\"Size (Dec)\":{\"code\":8,\"text\":\"999 b\"}}}\n"
+            "]\n");
+  const ProgramRun None = Ask({"--json", "-l", "tree/empty"});
+  EXPECT_EQ(None.Out, "[]\n");
+}
+
+// Names with a tab, a line feed, quotes and a backslash exist only on POSIX.
+TEST_F(Host, TsvAndJsonEscapeWhatNamesMayHold) {
+  if (ChildSeparator() != '/') GTEST_SKIP() << "Windows names cannot hold these bytes";
+  fs::create_directories(Root / "odd");
+  WriteFile(Root / "odd" / "a\tb \"q\" c\\d\ne.txt", "abc");
+  WriteFile(Root / "odd" / "caf\xC3\xA9\xFF.zip", "");
+  const ProgramRun Tsv = Ask({"--tsv", "-l", "odd"});
+  EXPECT_EQ(Tsv.Out,
+            "Path\tGroup\tSize (Hex)\tSize (Dec)\n"
+            "odd/a\\tb \"q\" c\\\\d\\ne.txt\tTexts\t3 b\t3 b\n"
+            "odd/caf\xC3\xA9\xFF.zip\tArchives\t0 b\t0 b\n");
+  const ProgramRun Json = Ask({"--json", "-l", "odd"});
+  EXPECT_EQ(Json.Out,
+            "[\n"
+            "{\"path\":\"odd/a\\tb \\\"q\\\" c\\\\d\\ne.txt\",\"fields\":{\"Group\":{\"code\":8,\"text\":\"Texts\"},"
+            "\"Size (Hex)\":{\"code\":8,\"text\":\"3 b\"},\"Size (Dec)\":{\"code\":8,\"text\":\"3 b\"}}},\n"
+            "{\"path\":\"odd/caf\xC3\xA9\\u00ff.zip\",\"fields\":{\"Group\":{\"code\":8,\"text\":\"Archives\"},"
+            "\"Size (Hex)\":{\"code\":8,\"text\":\"0 b\"},\"Size (Dec)\":{\"code\":8,\"text\":\"0 b\"}}}\n"
+            "]\n");
+  // The table keeps one line per row.
+  const ProgramRun Table = Ask({"-l", "odd"});
+  EXPECT_NE(Table.Out.find("odd/a?b \"q\" c\\d?e.txt  Texts"), std::string::npos) << Table.Out;
+}
+
+std::string TsvUnescaped(const std::string& Cell) {
+  std::string Out;
+  for (std::size_t Index = 0; Index < Cell.size(); ++Index) {
+    if (Cell[Index] != '\\' || Index + 1 == Cell.size()) {
+      Out += Cell[Index];
+      continue;
+    }
+    const char Next = Cell[++Index];
+    Out += Next == 't' ? '\t' : Next == 'n' ? '\n' : Next == 'r' ? '\r' : Next;
+  }
+  return Out;
+}
+
+// The cells of TSV output, unescaped, line by line.
+std::vector<std::vector<std::string>> TsvCells(const std::string& Text) {
+  std::vector<std::vector<std::string>> Lines;
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    const std::size_t End = Text.find('\n', Start);
+    const std::string Line = Text.substr(Start, End - Start);
+    std::vector<std::string> Cells;
+    for (std::size_t Cell = 0;;) {
+      const std::size_t Tab = Line.find('\t', Cell);
+      Cells.push_back(TsvUnescaped(Line.substr(Cell, Tab - Cell)));
+      if (Tab == std::string::npos) break;
+      Cell = Tab + 1;
+    }
+    Lines.push_back(std::move(Cells));
+    if (End == std::string::npos) break;
+    Start = End + 1;
+  }
+  return Lines;
+}
+
+// The host's half of the exchange, against a module whose replies the test
+// chooses: every result code, the path as the module is asked and the flags.
+TEST_F(Host, ShowsEveryResultCodeAndAsksWithFullPathAndFlagsWord) {
+  const fs::path Replies = SystemPath(QUORVEL_REPLIES_MODULE);
+  fs::create_directories(Root / "replies");
+  fs::create_directories(Root / "codes");
+  const std::string ModuleCopy = (Root / "replies" / Replies.filename()).string();
+  fs::copy_file(Replies, ModuleCopy);
+  for (const char* Name : {"d-text", "c-odd", "b-later", "a-empty"}) WriteFile(Root / "codes" / Name, "");
+
+  const ProgramRun Listing = RunHost({"--module", ModuleCopy, "--tsv", "-l", "codes"});
+  EXPECT_EQ(Listing.ExitCode, 0) << Listing.Err;
+  const auto Cells = TsvCells(Listing.Out);
+  ASSERT_EQ(Cells.size(), 5u) << Listing.Out;
+  EXPECT_EQ(Cells[0], (std::vector<std::string>{"Path", "Reply", "Asked path", "Flags"}));
+  struct Expected { const char* Name; const char* Reply; };
+  const Expected Rows[] = {{"a-empty", ""}, {"b-later", "<on demand>"}, {"c-odd", "<code 5>"}, {"d-text", "text"}};
+  for (std::size_t Index = 0; Index < 4; ++Index) {
+    SCOPED_TRACE(Rows[Index].Name);
+    const auto& Row = Cells[Index + 1];
+    ASSERT_EQ(Row.size(), 4u);
+    EXPECT_EQ(Row[0], WithSeparators(std::string("codes/") + Rows[Index].Name));
+    EXPECT_EQ(Row[1], Rows[Index].Reply);
+    // A relative path is asked as a full one, as a file manager names it.
+    EXPECT_TRUE(fs::path(Row[2]).is_absolute()) << Row[2];
+    EXPECT_TRUE(Row[2].ends_with(WithSeparators(std::string("/codes/") + Rows[Index].Name))) << Row[2];
+    EXPECT_EQ(Row[3], "1");
+  }
+
+  // "." and ".." parts are gone from the asked path; the shown path stays as
+  // given. The flags word is 0 with --totals and anything with --flags.
+  const std::string Winding = (Root / "codes" / "." / "x" / ".." / "d-text").string();
+  const std::string Straight = (Root / "codes" / "d-text").string();
+  struct FlagsCase { std::vector<std::string> Options; const char* Flags; };
+  const FlagsCase FlagsCases[] = {{{}, "1"}, {{"--totals"}, "0"}, {{"--flags", "-7"}, "-7"}, {{"-t", "--flags=3"}, "3"}};
+  for (const FlagsCase& C : FlagsCases) {
+    SCOPED_TRACE(C.Flags);
+    std::vector<std::string> Arguments{"--module", ModuleCopy, "--tsv"};
+    Arguments.insert(Arguments.end(), C.Options.begin(), C.Options.end());
+    Arguments.push_back(Winding);
+    const auto Lines = TsvCells(RunHost(Arguments).Out);
+    ASSERT_EQ(Lines.size(), 2u);
+    EXPECT_EQ(Lines[1], (std::vector<std::string>{Winding, "text", Straight, C.Flags}));
+  }
+}
+
+TEST_F(Host, ModuleBesideTheHostIsTheDefault) {
+  const ProgramRun Run = RunHost({"--tsv", "tree/Makefile"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(Run.Out.substr(0, Run.Out.find('\n') + 1), "Path\tGroup\tSize (Hex)\tSize (Dec)\n");
+}
+
+TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
+  WriteConfig(
+      "[config]\n"
+      "last=other\n"
+      "kilo=KiB\n"
+      "max=9\n"
+      "directory=1\n"
+      "[group]\n"
+      "; a comment line is no group\n"
+      "Pictures=*.jpg;*.png\n"
+      "Texts=*.txt; *.log;\n"
+      "Empty=\n");
+  const ProgramRun Run = RunHost({"check", "--module", Module});
+  EXPECT_EQ(Run.ExitCode, 0);
+  EXPECT_EQ(Run.Err, "");
+  const std::size_t Start = Run.Out.find("[config]");
+  ASSERT_NE(Start, std::string::npos) << Run.Out;
+  EXPECT_EQ(Run.Out.substr(Start),
+            "[config]\n"
+            "  last        \"other\"  the Group of whatever fits no group\n"
+            "  byte        \"b\"      label of unit 0\n"
+            "  kilo        \"KiB\"    label of unit 1\n"
+            "  mega        \"M\"      label of unit 2\n"
+            "  giga        \"G\"      label of unit 3\n"
+            "  tera        \"T\"      label of unit 4\n"
+            "  unit limit  4        \"max\" less one: sizes step up to unit 4, \"T\"\n"
+            "  directory   on       folders are grouped by their full path; the first fitting group wins\n"
+            "\n"
+            "[group]  3 groups in file order; a file takes the last group that fits, a folder the first\n"
+            "  1. \"Pictures\" = \"*.jpg;*.png\"\n"
+            "       mask 1  \"*.jpg\"\n"
+            "       mask 2  \"*.png\"\n"
+            "  2. \"Texts\" = \"*.txt; *.log;\"\n"
+            "       mask 1  \"*.txt\"\n"
+            "       mask 2  \" *.log\"\n"
+            "       mask 3  \"\"\n"
+            "  3. \"Empty\" = \"\"\n"
+            "       mask 1  \"\"\n"
+            "\n"
+            "Every mask is well formed.\n");
+  // The settings file is the one beside the module.
+  EXPECT_NE(Run.Out.find("Settings  " + (Root / "plugin" / "quorvel.ini").string() + "\n"), std::string::npos)
+      << Run.Out;
+}
+
+TEST_F(Host, CheckNamesEveryMalformedMaskWithThePluginsMessage) {
+  WriteConfig(
+      "[group]\n"
+      "Pictures=*.jpg;[!]\n"
+      "Archives=*.zip;[]\n");
+  const ProgramRun Run = RunHost({"check", "--module", Module});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_EQ(Run.Err,
+            "quorvel-host: group \"Pictures\", mask 2: '[!]' is an invalid mask at (3)\n"
+            "quorvel-host: group \"Archives\", mask 2: '[]' is an invalid mask at (2)\n");
+  EXPECT_NE(Run.Out.find("       mask 2  \"[]\"  MALFORMED: '[]' is an invalid mask at (2)\n"), std::string::npos)
+      << Run.Out;
+  EXPECT_NE(Run.Out.find("\n2 malformed masks: "), std::string::npos) << Run.Out;
+}
+
+TEST_F(Host, CheckWithoutAFileShowsTheDefaults) {
+  fs::remove(Root / "plugin" / "quorvel.ini");
+  const ProgramRun Run = RunHost({"check", "-m", Module});
+  EXPECT_EQ(Run.ExitCode, 0);
+  EXPECT_NE(Run.Out.find("(no such file: every key has its default, and there are no groups)"), std::string::npos);
+  EXPECT_NE(Run.Out.find("  last        \"z\"  the Group of whatever fits no group\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find("  unit limit  2    \"max\" less one: sizes step up to unit 2, \"M\"\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find("  directory   off  folders get the empty Group\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find("[group]  no groups: every file gets \"z\"\n"), std::string::npos) << Run.Out;
+}
+
+TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Message;  // a part of standard error
+  };
+  const std::string Missing = (Root / "plugin" / "missing.so").string();
+  const std::vector<Case> Cases = {
+      {{"--module", Missing, "tree"}, 3, "quorvel-host: no module at " + Missing + "\n"},
+      {{"--module", (Root / "tree" / "notes.txt").string(), "tree"}, 3, "quorvel-host: cannot load the module "},
+      {{"--module", SystemPath(QUORVEL_ONE_EXPORT_MODULE), "tree"}, 3, " does not export ContentGetValue\n"},
+      {{"--module", Module, "tree", "tree/gone.txt"}, 4, "quorvel-host: no such file or folder: tree/gone.txt\n"},
+      {{"--module", Module}, 2, "quorvel-host: no path given"},
+      {{"--module", Module, "--bogus", "tree"}, 2, "quorvel-host: unknown option --bogus\n"},
+      {{"--module", Module, "--flags", "many", "tree"}, 2, "--flags takes a 32-bit integer"},
+      {{"--module"}, 2, "quorvel-host: --module needs a value\n"},
+      {{"check", "--module", Missing}, 3, "quorvel-host: no module at " + Missing},
+      {{"check", "--module", Module, "tree"}, 2, "check takes no paths"},
+      {{"check", "--module", Module, "--list"}, 2, "unknown option --list for check"},
+  };
+  for (const Case& C : Cases) {
+    std::string Joined;
+    for (const std::string& Argument : C.Arguments) Joined += Argument + " ";
+    SCOPED_TRACE(Joined);
+    const ProgramRun Run = RunHost(C.Arguments);
+    EXPECT_EQ(Run.ExitCode, C.ExitCode);
+    EXPECT_NE(Run.Err.find(C.Message), std::string::npos) << Run.Err;
+    EXPECT_EQ(Run.Out, "");
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+#endif  // QUORVEL_HOST_PROGRAM
