@@ -1,0 +1,198 @@
+// The compiler and matcher against the plain oracle, on random masks and
+// names over bytes that stress the language.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "MaskOracle.h"
+#include "grouping/Mask.h"
+
+namespace quorvel {
+namespace {
+
+const std::string SingleByteAlphabet = "abAB.x*?[]!- ";
+// Two lead bytes and a trail byte that is no lead byte; the other bytes of
+// the alphabet serve as trail bytes too, "]" and "a" among them.
+const std::string DoubleByteAlphabet = SingleByteAlphabet + "\x81\xE0\x40";
+
+LeadByteSet Cp932LeadBytes() {
+  LeadByteSet Set;
+  for (unsigned Byte = 0x81; Byte <= 0x9F; ++Byte) Set[Byte] = true;
+  for (unsigned Byte = 0xE0; Byte <= 0xFC; ++Byte) Set[Byte] = true;
+  return Set;
+}
+
+// The same sequence on every platform: only the engine's raw output is used.
+class Random {
+ public:
+  explicit Random(std::uint32_t Seed) : Engine(Seed) {}
+  std::size_t Below(std::size_t Bound) { return Engine() % Bound; }
+  std::string Text(const std::string& Alphabet, std::size_t MaxLength) {
+    std::string Out(Below(MaxLength + 1), ' ');
+    for (char& C : Out) C = Alphabet[Below(Alphabet.size())];
+    return Out;
+  }
+
+ private:
+  std::mt19937 Engine;
+};
+
+// A name made from the mask, so that many names fit or nearly fit: stars
+// become runs of up to MaxRun bytes; other bytes are kept, or, once in Odds,
+// dropped, replaced or changed in case.
+std::string NameLike(Random& R, const std::string& Mask, const std::string& Alphabet,
+                     std::size_t MaxRun = 3, std::size_t Odds = 8) {
+  std::string Name;
+  for (const char C : Mask) {
+    if (C == '*') {
+      Name += R.Text(Alphabet, MaxRun);
+      continue;
+    }
+    switch (R.Below(Odds)) {
+      case 0: break;                                   // dropped
+      case 1: Name += Alphabet[R.Below(Alphabet.size())]; break;
+      case 2: Name += static_cast<char>(C ^ 0x20); break;  // the other case, for letters
+      default: Name += C;
+    }
+  }
+  return Name;
+}
+
+std::string Shown(std::string_view Text) {
+  std::string Out;
+  for (const char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Byte >= 0x20 && Byte < 0x7F) {
+      Out += C;
+    } else {
+      Out += "\\x";
+      Out += "0123456789ABCDEF"[Byte >> 4];
+      Out += "0123456789ABCDEF"[Byte & 15];
+    }
+  }
+  return Out;
+}
+
+struct Tally {
+  int Malformed = 0;
+  int Fitting = 0;
+  int NotFitting = 0;
+};
+
+// Compiles Mask both ways; both must fail with the same message or give the
+// same steps. Gives the steps, or nothing for a malformed mask.
+std::optional<CompiledMask> CompileBoth(const std::string& Mask, const LeadByteSet& LeadBytes,
+                                        Tally& Counts) {
+  std::string Ours, Theirs;
+  std::optional<CompiledMask> Compiled;
+  OracleSteps Expected;
+  try {
+    Compiled = CompileMask(Mask, LeadBytes);
+  } catch (const EMaskException& Error) {
+    Ours = Error.what();
+  }
+  try {
+    Expected = OracleCompileMask(Mask, LeadBytes);
+  } catch (const EMaskException& Error) {
+    Theirs = Error.what();
+  }
+  EXPECT_EQ(Shown(Ours), Shown(Theirs)) << "mask \"" << Shown(Mask) << '"';
+  if (Compiled && Theirs.empty()) {
+    EXPECT_TRUE(OracleStepsOf(*Compiled) == Expected) << "steps of \"" << Shown(Mask) << '"';
+  }
+  if (!Compiled) ++Counts.Malformed;
+  return Compiled;
+}
+
+void CompareShortInputs(const std::string& Alphabet, const LeadByteSet& LeadBytes, std::uint32_t Seed) {
+  Random R(Seed);
+  Tally Counts;
+  for (int Round = 0; Round < 20000; ++Round) {
+    const std::string Mask = R.Text(Alphabet, 12);
+    const std::optional<CompiledMask> Compiled = CompileBoth(Mask, LeadBytes, Counts);
+    if (!Compiled) continue;
+    const OracleSteps Steps = OracleStepsOf(*Compiled);
+    for (int Attempt = 0; Attempt < 8; ++Attempt) {
+      const std::string Name = Attempt % 2 == 0 ? R.Text(Alphabet, 12) : NameLike(R, Mask, Alphabet);
+      const bool Expected = OracleSearchFits(Steps, Name);
+      const bool Got = Fits(*Compiled, Name);
+      if (Got != Expected) {
+        ADD_FAILURE() << "Fits(\"" << Shown(Mask) << "\", \"" << Shown(Name) << "\") = " << Got;
+        return;
+      }
+      ++(Expected ? Counts.Fitting : Counts.NotFitting);
+    }
+  }
+  // Each side must be well covered, or the comparison proves little.
+  EXPECT_GT(Counts.Malformed, 1000);
+  EXPECT_GT(Counts.Fitting, 10000);
+  EXPECT_GT(Counts.NotFitting, 10000);
+}
+
+// Masks with up to 30 star groups against long names: too much for the
+// search, so the matcher is held to the table of the definition.
+void CompareLongInputs(const std::string& Alphabet, const LeadByteSet& LeadBytes, std::uint32_t Seed) {
+  Random R(Seed);
+  Tally Counts;
+  for (int Round = 0; Round < 1500; ++Round) {
+    std::string Mask;
+    const std::size_t Pieces = 1 + R.Below(30);
+    for (std::size_t Piece = 0; Piece < Pieces; ++Piece) Mask += "*" + R.Text(Alphabet, 3);
+    const std::optional<CompiledMask> Compiled = CompileBoth(Mask, LeadBytes, Counts);
+    if (!Compiled) continue;
+    const OracleSteps Steps = OracleStepsOf(*Compiled);
+    for (int Attempt = 0; Attempt < 4; ++Attempt) {
+      const std::string Name = Attempt == 3 ? R.Text(Alphabet, 200)
+                               : NameLike(R, Mask, Alphabet, Attempt == 2 ? 3 : 60, 40);
+      const bool Expected = OracleTableFits(Steps, Name);
+      if (Fits(*Compiled, Name) != Expected) {
+        ADD_FAILURE() << "Fits(\"" << Shown(Mask) << "\", \"" << Shown(Name) << "\") != " << Expected;
+        return;
+      }
+      ++(Expected ? Counts.Fitting : Counts.NotFitting);
+    }
+  }
+  EXPECT_GT(Counts.Fitting, 500);
+  EXPECT_GT(Counts.NotFitting, 500);
+}
+
+TEST(MaskDifferential, SingleByteShortInputs) {
+  CompareShortInputs(SingleByteAlphabet, {}, 20261220);
+}
+
+TEST(MaskDifferential, DoubleByteShortInputs) {
+  CompareShortInputs(DoubleByteAlphabet, Cp932LeadBytes(), 932);
+}
+
+TEST(MaskDifferential, SingleByteLongInputs) {
+  CompareLongInputs(SingleByteAlphabet, {}, 4096);
+}
+
+TEST(MaskDifferential, DoubleByteLongInputs) {
+  CompareLongInputs(DoubleByteAlphabet, Cp932LeadBytes(), 30);
+}
+
+// The table itself agrees with the search where both can run.
+TEST(MaskDifferential, TableAgreesWithSearch) {
+  Random R(7);
+  for (int Round = 0; Round < 5000; ++Round) {
+    const std::string Mask = R.Text(DoubleByteAlphabet, 10);
+    OracleSteps Steps;
+    try {
+      Steps = OracleCompileMask(Mask, Cp932LeadBytes());
+    } catch (const EMaskException&) {
+      continue;
+    }
+    for (int Attempt = 0; Attempt < 4; ++Attempt) {
+      const std::string Name = NameLike(R, Mask, DoubleByteAlphabet);
+      ASSERT_EQ(OracleTableFits(Steps, Name), OracleSearchFits(Steps, Name))
+          << "mask \"" << Shown(Mask) << "\" name \"" << Shown(Name) << '"';
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
