@@ -34,11 +34,10 @@ std::string Quoted(std::string_view Text) {
   return Out + '"';
 }
 
-// The plugin's own message for a malformed mask, or nothing. Fitting the
-// empty name compiles the mask first, exactly as a Group request does.
+// The plugin's own message for a malformed mask, or nothing.
 std::optional<std::string> MaskFault(std::string_view Mask) {
   try {
-    NameFitsMask("", Mask, UserLeadBytes());
+    CompileMask(Mask, UserLeadBytes());
   } catch (const EMaskException& Fault) {
     return std::string(Fault.what());
   }
