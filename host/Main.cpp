@@ -50,6 +50,7 @@ constexpr const char* UsageText =
     "      --tsv          tab-separated values (\\\\, \\t, \\n, \\r escaped)\n"
     "      --json         a JSON array of rows with each field's code and text\n"
     "  -h, --help         this text\n"
+    "      --version      the version of quorvel this host was built with\n"
     "\n"
     "Exit status: 0 done; 1 check found a malformed mask; 2 wrong usage;\n"
     "3 the module cannot be loaded or lacks an export; 4 a PATH does not exist;\n"
@@ -68,7 +69,7 @@ struct Options {
 void Complain(const std::string& Message) { std::fprintf(stderr, "quorvel-host: %s\n", Message.c_str()); }
 
 // Parses the command line into Out; false, after a message, when it is wrong.
-bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp) {
+bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp, bool& WantsVersion) {
   int Index = 1;
   if (Count > 1 && std::string_view(Arguments[1]) == "check") {
     Out.Check = true;
@@ -102,6 +103,8 @@ bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp) {
       OptionsEnd = true;
     } else if (Name == "-h" || Name == "--help") {
       WantsHelp = true;
+    } else if (Name == "--version") {
+      WantsVersion = true;
     } else if (Name == "-m" || Name == "--module") {
       if (!TakeValue()) return false;
       Out.Module = *Value;
@@ -128,7 +131,7 @@ bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp) {
       return false;
     }
   }
-  if (WantsHelp) return true;
+  if (WantsHelp || WantsVersion) return true;
   if (Out.Check && !Out.Paths.empty()) {
     Complain("check takes no paths; it reads the quorvel.ini beside the module");
     return false;
@@ -246,13 +249,17 @@ int RunValues(const Options& Given, const std::string& ModulePath) {
 int main(int Count, char** Arguments) {
   WriteLineFeedsAsTheyStand();
   Options Given;
-  bool WantsHelp = false;
-  if (!ParseOptions(Count, Arguments, Given, WantsHelp)) {
+  bool WantsHelp = false, WantsVersion = false;
+  if (!ParseOptions(Count, Arguments, Given, WantsHelp, WantsVersion)) {
     std::fputs("Try quorvel-host --help.\n", stderr);
     return ExitUsage;
   }
   if (WantsHelp) {
     std::fputs(UsageText, stdout);
+    return ExitFine;
+  }
+  if (WantsVersion) {
+    std::puts("quorvel-host " QUORVEL_VERSION);
     return ExitFine;
   }
   const std::optional<std::string> ModulePath = ModulePathOf(Given);
