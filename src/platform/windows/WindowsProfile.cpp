@@ -16,7 +16,9 @@ ProfileFile OpenProfile(const std::string& Path) { return ProfileFile(new Profil
 
 std::string ProfileValue(const ProfileFile& File, const std::string& Section, const std::string& Key,
                          const std::string& Default) {
-  char Buffer[2048];
+  // Zeroed: when the cut falls inside a double-byte character, Wine counts
+  // the last byte without writing it, and that byte must not be stack garbage.
+  char Buffer[2048] = {};
   const DWORD Count = GetPrivateProfileStringA(Section.c_str(), Key.c_str(), Default.c_str(), Buffer,
                                                sizeof Buffer, File->Path.c_str());
   return std::string(Buffer, Count < sizeof Buffer ? Count : sizeof Buffer - 1);
