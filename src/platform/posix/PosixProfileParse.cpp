@@ -82,12 +82,12 @@ void AppendUtf8(std::string& Out, std::uint32_t Code) {
 // code page. Here texts are UTF-8, so such a file is converted to UTF-8 and
 // then read like any other: ASCII names and values come out as on Windows.
 // A unit that is half of no pair becomes "?", as a character with no ANSI
-// form does on Windows; an odd last byte is ignored.
+// form does on Windows; an odd last byte is half a unit and is dropped.
 std::string Utf16ToUtf8(std::string_view Units, bool BigEndian) {
   auto UnitAt = [&](std::size_t Index) -> std::uint32_t {
-    const auto High = static_cast<unsigned char>(Units[Index + (BigEndian ? 0 : 1)]);
-    const auto Low = static_cast<unsigned char>(Units[Index + (BigEndian ? 1 : 0)]);
-    return static_cast<std::uint32_t>(High << 8 | Low);
+    const std::uint32_t First = static_cast<unsigned char>(Units[Index]);
+    const std::uint32_t Second = static_cast<unsigned char>(Units[Index + 1]);
+    return BigEndian ? First << 8 | Second : Second << 8 | First;
   };
   std::string Out;
   Out.reserve(Units.size());

@@ -1,0 +1,351 @@
+// One table of profile files and what the raw reads answer on them. Natively
+// the rows hold our own reader; in the Windows builds they go through
+// GetPrivateProfileStringA, so under Wine both readers face the same answers.
+// The few answers in which Wine is known to part from Windows carry Wine's
+// answer and the reason beside them.
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ProfileTestSupport.h"
+#include "platform/Platform.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::literals;
+
+bool UnderWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+bool DoubleByteCodePage() {
+#ifdef _WIN32
+  CPINFO Info;
+  return GetCPInfo(CP_ACP, &Info) && Info.MaxCharSize > 1;
+#else
+  return false;
+#endif
+}
+
+// One call on the file: a value lookup, or the key listing when Listing.
+struct Question {
+  bool Listing = false;
+  std::string Section;
+  std::string Key;
+  std::string Default;
+  std::string Answer;  // the bytes that the call counts, as Windows gives them
+  // Where Wine answers otherwise: its answer and why.
+  std::optional<std::string> WineAnswer;
+  const char* WineReason = nullptr;
+  bool OnlyInDoubleByteCodePage = false;
+};
+
+Question Value(std::string_view Section, std::string_view Key, std::string_view Default,
+               std::string_view Answer) {
+  Question Asked;
+  Asked.Section = Section;
+  Asked.Key = Key;
+  Asked.Default = Default;
+  Asked.Answer = Answer;
+  return Asked;
+}
+
+Question Keys(std::string_view Section, std::string_view Answer) {
+  Question Asked;
+  Asked.Listing = true;
+  Asked.Section = Section;
+  Asked.Answer = Answer;
+  return Asked;
+}
+
+Question OnWine(Question Asked, std::string_view WineAnswer, const char* Reason) {
+  Asked.WineAnswer = std::string(WineAnswer);
+  Asked.WineReason = Reason;
+  return Asked;
+}
+
+Question InDoubleByteWine(Question Asked, std::string_view WineAnswer, const char* Reason) {
+  Asked = OnWine(std::move(Asked), WineAnswer, Reason);
+  Asked.OnlyInDoubleByteCodePage = true;
+  return Asked;
+}
+
+enum class FileKind { Bytes, Missing, Folder };
+
+struct IniCase {
+  const char* Title;
+  std::string File;
+  std::vector<Question> Questions;
+  FileKind Kind = FileKind::Bytes;
+};
+
+std::string Repeat(char Byte, std::size_t Count) { return std::string(Count, Byte); }
+
+std::string Utf16(std::string_view Ascii, bool BigEndian) {
+  std::string Bytes = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char Byte : Ascii) {
+    if (BigEndian) Bytes.push_back('\0');
+    Bytes.push_back(Byte);
+    if (!BigEndian) Bytes.push_back('\0');
+  }
+  return Bytes;
+}
+
+// key0000=v0 to key2099=v2099: 8 bytes a name in the listing, 16,800 in all.
+std::string ManyKeys() {
+  std::string File = "[g]\n";
+  for (int Index = 0; Index < 2100; ++Index) {
+    char Line[32];
+    std::snprintf(Line, sizeof Line, "key%04d=v%d\n", Index, Index);
+    File += Line;
+  }
+  return File;
+}
+
+std::string FirstNames(int Count) {
+  std::string Listing;
+  for (int Index = 0; Index < Count; ++Index) {
+    char Name[16];
+    std::snprintf(Name, sizeof Name, "key%04d", Index);
+    Listing.append(Name).push_back('\0');
+  }
+  return Listing;
+}
+
+const char* const Utf8MarkOnWine =
+    "Wine skips a UTF-8 mark and decodes the file; Windows reads the mark as text of the first line";
+
+std::vector<IniCase> Cases() {
+  const std::string Q2045 = Repeat('q', 2045), Q2046 = Repeat('q', 2046), Q2047 = Repeat('q', 2047);
+  const std::string Q2048 = Repeat('q', 2048), Q3000 = Repeat('q', 3000);
+  return {
+      // ---- Lines and blanks
+      {"every CR and every LF ends a line; the last line needs no end",
+       "[s]\r\nk=1\r\r\nj=2\n\rl=3\rm=4",
+       {Keys("s", "k\0j\0l\0m\0"sv), Value("s", "m", "D", "4")}},
+      {"space, tab, VT, FF and 0x1A are blanks; 0xA0 is not",
+       "[s]\n\v\f\x1Ak\x1A=\vv\f\x1A\n\xA0m=\xA0w\xA0\n",
+       {Value("s", "k", "D", "v"), Value("s", "\xA0m", "D", "\xA0w\xA0"), Keys("s", "k\0\xA0m\0"sv)}},
+      {"blanks around names and values go, inner blanks stay",
+       "[s]\n  key \t=\t value  \nmy  key=2\n",
+       {Value("s", "key", "D", "value"), Value("s", "my  key", "D", "2"), Value("s", "my key", "D", "D"),
+        Value(" s\t", " KEY ", "D", "value")}},
+
+      // ---- Section headers
+      {"text after the last ']' of a header is lost",
+       "[group] trailing text\nk=1\n[other]x=1\ny=2\n[third]]\nz=3\n[fourth]a]\nw=4\n[d]=w\nv=5\n",
+       {Value("group", "k", "D", "1"), Value("other", "x", "D", "D"), Value("other", "y", "D", "2"),
+        Value("third]", "z", "D", "3"), Value("fourth]a", "w", "D", "4"), Keys("d", "v\0"sv)}},
+      {"header names are trimmed; the listing's section is not",
+       "[ spaced ]\na=1\n[\ttabbed\t]\nb=2\n[in ner]\nc=3\n",
+       {Value("spaced", "a", "D", "1"), Value("tabbed", "b", "D", "2"), Value("in ner", "c", "D", "3"),
+        Keys("spaced", "a\0"sv), Keys(" spaced ", "")}},
+      {"a '[' without a later ']' and a ';[...]' line are no headers",
+       "[s]\na=1\n[broken\nb=2\n[\nc=3\n[f=v\n;[hidden]\nd=4\n",
+       {Keys("s", "a\0b\0c\0[f\0d\0"sv), Value("s", "[f", "D", "v"), Value("s", "[broken", "D", "D"),
+        Value("hidden", "d", "D", "D"), Keys("broken", "")}},
+
+      // ---- Entries, values and comments
+      {"only the first '=' divides; ';' and '#' inside a line are text",
+       "[s]\nk=v ; trailing\nk2=v2 # hash\nk3=a=b\nk4==x\nk5= = y\n#h=1\n",
+       {Value("s", "k", "D", "v ; trailing"), Value("s", "k2", "D", "v2 # hash"), Value("s", "k3", "D", "a=b"),
+        Value("s", "k4", "D", "=x"), Value("s", "k5", "D", "= y"), Value("s", "#h", "D", "1"),
+        Keys("s", "k\0k2\0k3\0k4\0k5\0#h\0"sv)}},
+      {"a comment is never listed but found by its full name",
+       "[s]\n;semi=1\n  ;c2=2\nk=3\n;only\n",
+       {Value("s", ";semi", "D", "1"), Value("s", ";c2", "D", "2"), Value("s", "semi", "D", "D"),
+        Keys("s", "k\0"sv)}},
+      {"a key with nothing after '=' is empty, never the default",
+       "[s]\nk=\nk2=   \nk3=\"\"\n",
+       {Value("s", "k", "D", ""), Value("s", "k2", "D", ""), Value("s", "k3", "D", ""),
+        Value("s", "k4", "D", "D"), Keys("s", "k\0k2\0k3\0"sv)}},
+      {"the empty key name finds an entry written as '=value'",
+       "[s]\nk=1\n  = x\n[t]\nk=1\n",
+       {Value("s", "", "D", "x"), Value("s", " ", "D", "x"), Value("t", "", "D", "D"),
+        Keys("s", "k\0\0"sv)}},
+
+      // ---- Names and case
+      {"A to Z fold in section and key names; listings keep the written case",
+       "[Config]\nLast=x\n",
+       {Value("CONFIG", "LAST", "D", "x"), Value("config", "last", "D", "x"), Keys("config", "Last\0"sv)}},
+      {"bytes from 0x80 up do not fold",
+       "[s]\nk\xE9y=1\n",
+       {Value("s", "K\xC9Y", "D", "D"),
+        InDoubleByteWine(Value("s", "K\xE9Y", "D", "1"), "D",
+                         "in a double-byte code page E9 begins a character, so the y after it is no letter")}},
+
+      // ---- Repeated sections and keys
+      {"only the first section of a name counts, in any case",
+       "[a]\nk1=1\nk2=first\n[b]\nx=1\n[a]\nk2=second\nk3=3\n[A]\nk4=4\n",
+       {Value("a", "k2", "D", "first"), Value("a", "k3", "D", "D"), Value("a", "k4", "D", "D"),
+        Keys("a", "k1\0k2\0"sv), Keys("A", "k1\0k2\0"sv), Value("b", "x", "D", "1")}},
+      {"the first key of a name wins; the listing keeps every one",
+       "[g]\nk=1\nother=x\nk=2\nK=3\nother=\nKEY=upper\nkey=lower\n",
+       {Keys("g", "k\0other\0k\0K\0other\0KEY\0key\0"sv), Value("g", "k", "D", "1"),
+        Value("g", "key", "D", "upper"), Value("g", "other", "D", "x")}},
+      {"a line without '=' gives the default and hides a later value",
+       "[s]\nshadow\nshadow=1\nlone\n",
+       {Value("s", "shadow", "D", "D"), Value("s", "lone", "D", "D"), Keys("s", "shadow\0"sv)}},
+
+      // ---- The nameless part
+      {"lines before the first header form the section \"\"",
+       "top=1\n[s]\nk=2\n",
+       {Value("", "top", "D", "1"), Keys("", "top\0"sv), Value("s", "top", "D", "D")}},
+      {"a '[]' header wins over the nameless part",
+       "x=top\n[]\nx=empty\n",
+       {OnWine(Value("", "x", "D", "empty"), "top",
+               "Wine always searches the nameless part first; Windows takes the '[]' section")}},
+
+      // ---- Quotes
+      {"one pair of like quotes around a value goes",
+       "[q]\nd=\"double\"\ns='single'\nb=  \"blank outside\"  \ni=\" blank inside \"\nf=\" 5\"\n"
+       "e=\"\"\ne2=''\no=\"\no2='\nl=\"left\nr=right\"\nm=\"mixed'\nab=a \"b\" c\n"
+       "x=\"\"x\"\"\ny='\"x\"'\nz=\"a\"b\"\n\"qk\"=v\n",
+       {Value("q", "d", "D", "double"), Value("q", "s", "D", "single"), Value("q", "b", "D", "blank outside"),
+        Value("q", "i", "D", " blank inside "), Value("q", "f", "D", " 5"), Value("q", "e", "D", ""),
+        Value("q", "e2", "D", ""), Value("q", "o", "D", "\""), Value("q", "o2", "D", "'"),
+        Value("q", "l", "D", "\"left"), Value("q", "r", "D", "right\""), Value("q", "m", "D", "\"mixed'"),
+        Value("q", "ab", "D", "a \"b\" c"), Value("q", "x", "D", "\"x\""), Value("q", "y", "D", "\"x\""),
+        Value("q", "z", "D", "a\"b"), Value("q", "qk", "D", "D"), Value("q", "\"qk\"", "D", "v")}},
+
+      // ---- Defaults
+      {"the default loses trailing spaces only, and never its first byte",
+       "[s]\nk=1\n",
+       {Value("s", "x", "dflt  ", "dflt"), Value("s", "x", "a b  ", "a b"), Value("s", "x", "dflt\t", "dflt\t"),
+        Value("s", "x", "  dflt", "  dflt"), Value("s", "x", "   ", " "), Value("s", "x", "", ""),
+        Value("absent", "k", "D", "D"), Value("s", "x", Repeat('d', 3000), Repeat('d', 2047))}},
+
+      // ---- Lengths
+      {"a value is cut to 2047 bytes; trimmed blanks do not count",
+       "[s]\na=" + Repeat('v', 2046) + "\nb=" + Repeat('v', 2047) + "\nc=" + Repeat('v', 2048) + "\nd=" +
+           Repeat('v', 3000) + "\ne=   " + Repeat('v', 2047) + "\nf=" + Repeat('v', 2047) + Repeat(' ', 10) +
+           "\n",
+       {Value("s", "a", "D", Repeat('v', 2046)), Value("s", "b", "D", Repeat('v', 2047)),
+        Value("s", "c", "D", Repeat('v', 2047)), Value("s", "d", "D", Repeat('v', 2047)),
+        Value("s", "e", "D", Repeat('v', 2047)), Value("s", "f", "D", Repeat('v', 2047))}},
+      {"a quoted value is cut to 2047 bytes of its content",
+       "[s]\na=\"" + Q2045 + "\"\nb=\"" + Q2046 + "\"\nc=\"" + Q2047 + "\"\nd=\"" + Q2048 + "\"\ne=\"" + Q3000 +
+           "\"\n",
+       {Value("s", "a", "D", Q2045), Value("s", "b", "D", Q2046),
+        OnWine(Value("s", "c", "D", Q2047), Q2046,
+               "Wine loses the last byte of exactly 2047 quoted bytes; nothing shows Windows doing so"),
+        Value("s", "d", "D", Q2047), Value("s", "e", "D", Q2047)}},
+      {"a long name and a long section name are read whole",
+       "[" + Repeat('s', 3000) + "]\n" + Repeat('n', 5000) + "=1\n",
+       {Value(Repeat('s', 3000), Repeat('n', 5000), "D", "1"), Keys(Repeat('s', 3000), Repeat('n', 5000) + '\0')}},
+
+      // ---- Zero bytes
+      {"a zero byte ends a name or value; the line around it is still read",
+       "[s]\na=ab\0cd\nc\0d=3\n c \0d=4\nq=\"ab\0cd\"\n[t\0u]\nk=1\n[v]\nx=1\n\0h=7\ny=2\n"s,
+       {Value("s", "a", "D", "ab"), Value("s", "c", "D", "3"), Value("s", "q", "D", "\"ab"),
+        Keys("s", "a\0c\0c \0q\0"sv), Value("t", "k", "D", "1"), Keys("v", "x\0\0y\0"sv),
+        Value("v", "", "D", "7")}},
+
+      // ---- Key listings
+      {"empty names are listed; a walk of the list ends at the first",
+       "[s]\na=1\n=value\nb=2\n",
+       {Keys("s", "a\0\0b\0"sv)}},
+      {"nothing to list",
+       "[c]\n;k=1\n[n]\nno equals\n[e]\n[f]\n\n",
+       {Keys("c", ""), Keys("n", ""), Keys("e", ""), Keys("f", ""), Keys("absent", "")}},
+      {"a listing of 16,384 bytes or more is cut to 16,382, the name at the cut too",
+       ManyKeys(),
+       {Keys("g", FirstNames(2047) + "key204"), Value("g", "key204", "D", "D"), Value("g", "key2046", "D", "v2046"),
+        Value("g", "key2099", "D", "v2099")}},
+      {"a list of 16,383 bytes fits whole",
+       "[g]\n" + Repeat('a', 16381) + "=1\n",
+       {Keys("g", Repeat('a', 16381) + '\0')}},
+      {"a list of exactly 16,384 bytes still loses its last zero byte",
+       "[g]\n" + Repeat('a', 16382) + "=1\n",
+       {Keys("g", Repeat('a', 16382))}},
+      {"a list of 16,385 bytes loses the last byte of its name",
+       "[g]\n" + Repeat('a', 16383) + "=1\n",
+       {Keys("g", Repeat('a', 16382))}},
+      {"names after a whole name that ends at the cut are dropped without a trace",
+       "[g]\n" + Repeat('a', 16381) + "=1\nb=2\n",
+       {Keys("g", Repeat('a', 16381) + '\0')}},
+
+      // ---- Files
+      {"no file", "", {Value("s", "k", "D", "D"), Keys("s", ""), Keys("", "")}, FileKind::Missing},
+      {"an empty file", "", {Value("s", "k", "D", "D"), Keys("s", ""), Keys("", "")}},
+      {"a folder named quorvel.ini", "", {Value("s", "k", "D", "D"), Keys("s", "")}, FileKind::Folder},
+
+      // ---- Encodings and bytes from 0x80 up
+      {"a UTF-8 mark is text of the first line",
+       "\xEF\xBB\xBF[config]\nlast=x\n",
+       {OnWine(Value("config", "last", "D", "D"), "x", Utf8MarkOnWine),
+        OnWine(Keys("config", ""), "last\0"sv, Utf8MarkOnWine)}},
+      {"a UTF-8 mark on a line of its own does no harm",
+       "\xEF\xBB\xBF\n[config]\nlast=x\n",
+       {Value("config", "last", "D", "x"), Keys("config", "last\0"sv)}},
+      {"a file with a UTF-16LE mark is read as UTF-16",
+       Utf16("[config]\r\nlast=abc\r\n", false),
+       {Value("config", "last", "D", "abc"), Keys("config", "last\0"sv)}},
+      {"a file with a UTF-16BE mark is read as UTF-16",
+       Utf16("[config]\r\nlast=abc\r\n", true),
+       {Value("config", "last", "D", "abc"), Keys("config", "last\0"sv)}},
+      {"an odd last byte of a UTF-16 file does no harm",
+       Utf16("[config]\r\nlast=abc\r\n", false) + "x",
+       {Value("config", "last", "D", "abc"), Keys("config", "last\0"sv)}},
+      {"bytes from 0x80 up come back unchanged",
+       "[s]\nk=caf\xC3\xA9\nh=\x80\x81\x8D\x8F\x90\x9D\xFF\n",
+       {Value("s", "k", "D", "caf\xC3\xA9"),
+        InDoubleByteWine(Value("s", "h", "D", "\x80\x81\x8D\x8F\x90\x9D\xFF"), "\x80\x81\x8D\x8F\x90\x81\x45",
+                         "a double-byte code page decodes 9D FF as one character it cannot map back")}},
+      {"a lead byte before a line end stays a byte of its own",
+       "[s]\nk=a\x81\nj=2\n",
+       {InDoubleByteWine(Value("s", "k", "D", "a\x81"), "a\x81\x45j=2",
+                         "in a double-byte code page Wine joins the lead byte and the line end into one character"),
+        InDoubleByteWine(Value("s", "j", "D", "2"), "D", "the next line has become part of the value"),
+        InDoubleByteWine(Keys("s", "k\0j\0"sv), "k\0"sv, "the next line has become part of the value")}},
+      {"the 2047-byte cut may fall inside a double-byte character",
+       "[s]\nk=" + Repeat('a', 2046) + "\x82\xA0\n",
+       {InDoubleByteWine(Value("s", "k", "D", Repeat('a', 2046) + "\x82"), Repeat('a', 2046) + '\0',
+                         "Wine counts the 2047th byte of a split character without writing it")}},
+  };
+}
+
+std::string Describe(const Question& Asked) {
+  if (Asked.Listing) return "keys of [" + Asked.Section + "]";
+  return "value of [" + Asked.Section + "] \"" + Asked.Key.substr(0, 40) + "\" default \"" +
+         Asked.Default.substr(0, 40) + "\"";
+}
+
+TEST(ProfileReader, AnswersAsTheWindowsReaderDoes) {
+  const bool Wine = UnderWine();
+  const bool DoubleByte = DoubleByteCodePage();
+  for (const IniCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Title);
+    const TempFolder Folder;
+    const std::string Path = Folder.PathOf("quorvel.ini");
+    if (Case.Kind == FileKind::Bytes) WriteFile(Path, Case.File);
+    if (Case.Kind == FileKind::Folder) std::filesystem::create_directory(Path);
+    const ProfileFile File = OpenProfile(Path);
+    for (const Question& Asked : Case.Questions) {
+      SCOPED_TRACE(Describe(Asked));
+      const bool WineDiffers = Wine && Asked.WineAnswer && (!Asked.OnlyInDoubleByteCodePage || DoubleByte);
+      SCOPED_TRACE(WineDiffers ? std::string("expecting Wine's own answer: ") + Asked.WineReason : "");
+      const std::string& Expected = WineDiffers ? *Asked.WineAnswer : Asked.Answer;
+      const std::string Answer =
+          Asked.Listing ? ProfileKeyBlock(File, Asked.Section) : ProfileValue(File, Asked.Section, Asked.Key, Asked.Default);
+      EXPECT_EQ(Answer, Expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
