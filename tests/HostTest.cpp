@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -46,8 +47,11 @@ std::string ReadWhole(const fs::path& Path) {
 }
 
 #if defined(_WIN32)
-// Runs Program with Arguments in Folder, its output caught in two files.
-ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder) {
+// Runs Program with Arguments in Folder, its output caught in two files. A
+// console for standard error is not made here; the test that wants one is
+// POSIX only.
+ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder,
+                      bool /*ErrorToTerminal*/ = false) {
   std::string CommandLine = "\"" + Program + "\"";
   for (const std::string& Argument : Arguments) CommandLine += " \"" + Argument + "\"";
   SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
@@ -79,16 +83,27 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
   return Run;
 }
 #else
-ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder) {
+// With ErrorToTerminal, standard error is a terminal of its own (a pseudo
+// terminal whose other end this process reads), as when a user watches.
+ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder,
+                      bool ErrorToTerminal = false) {
   const fs::path OutPath = Folder / "host-out.txt", ErrPath = Folder / "host-err.txt";
   std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
   for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
   Argv.push_back(nullptr);
   ProgramRun Run;
+  int Master = -1;
+  std::string TerminalName;
+  if (ErrorToTerminal) {
+    Master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return Run;
+    TerminalName = ptsname(Master);
+  }
   const pid_t Child = fork();
   if (Child == 0) {
     const int Out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int Err = ErrorToTerminal ? open(TerminalName.c_str(), O_RDWR | O_NOCTTY)
+                                    : open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int Nothing = open("/dev/null", O_RDONLY);
     if (Out < 0 || Err < 0 || Nothing < 0 || chdir(Folder.c_str()) != 0) _exit(127);
     dup2(Nothing, 0);
@@ -97,10 +112,21 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
     execv(Program.c_str(), Argv.data());
     _exit(127);
   }
+  // Holding the terminal's own end open keeps what the child wrote readable
+  // after it has gone.
+  const int Terminal = ErrorToTerminal ? open(TerminalName.c_str(), O_RDWR | O_NOCTTY) : -1;
   int Status = 0;
   if (Child > 0 && waitpid(Child, &Status, 0) == Child && WIFEXITED(Status)) Run.ExitCode = WEXITSTATUS(Status);
   Run.Out = ReadWhole(OutPath);
-  Run.Err = ReadWhole(ErrPath);
+  if (ErrorToTerminal) {
+    fcntl(Master, F_SETFL, O_NONBLOCK);
+    char Buffer[4096];
+    for (ssize_t Got; (Got = read(Master, Buffer, sizeof Buffer)) > 0;) Run.Err.append(Buffer, static_cast<std::size_t>(Got));
+    close(Terminal);
+    close(Master);
+  } else {
+    Run.Err = ReadWhole(ErrPath);
+  }
   return Run;
 }
 #endif
@@ -154,6 +180,18 @@ class Host : public testing::Test {
   }
 
   void WriteConfig(const std::string& Text) const { WriteFile(Root / "plugin" / "quorvel.ini", Text); }
+
+  // A copy of the module whose replies the tests choose, and the empty files
+  // codes/<Name> whose names choose them.
+  std::string CopyRepliesModule(const std::vector<std::string>& Names) const {
+    const fs::path Replies = SystemPath(QUORVEL_REPLIES_MODULE);
+    fs::create_directories(Root / "replies");
+    fs::create_directories(Root / "codes");
+    const std::string Copy = (Root / "replies" / Replies.filename()).string();
+    fs::copy_file(Replies, Copy);
+    for (const std::string& Name : Names) WriteFile(Root / "codes" / Name, "");
+    return Copy;
+  }
 
   ProgramRun RunHost(const std::vector<std::string>& Arguments) const {
     return RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), Arguments, Root);
@@ -307,12 +345,7 @@ std::vector<std::vector<std::string>> TsvCells(const std::string& Text) {
 // The host's half of the exchange, against a module whose replies the test
 // chooses: every result code, the path as the module is asked and the flags.
 TEST_F(Host, ShowsEveryResultCodeAndAsksWithFullPathAndFlagsWord) {
-  const fs::path Replies = SystemPath(QUORVEL_REPLIES_MODULE);
-  fs::create_directories(Root / "replies");
-  fs::create_directories(Root / "codes");
-  const std::string ModuleCopy = (Root / "replies" / Replies.filename()).string();
-  fs::copy_file(Replies, ModuleCopy);
-  for (const char* Name : {"d-text", "c-odd", "b-later", "a-empty"}) WriteFile(Root / "codes" / Name, "");
+  const std::string ModuleCopy = CopyRepliesModule({"d-text", "c-odd", "b-later", "a-empty"});
 
   const ProgramRun Listing = RunHost({"--module", ModuleCopy, "--tsv", "-l", "codes"});
   EXPECT_EQ(Listing.ExitCode, 0) << Listing.Err;
@@ -348,6 +381,24 @@ TEST_F(Host, ShowsEveryResultCodeAndAsksWithFullPathAndFlagsWord) {
     ASSERT_EQ(Lines.size(), 2u);
     EXPECT_EQ(Lines[1], (std::vector<std::string>{Winding, "text", Straight, C.Flags}));
   }
+}
+
+TEST_F(Host, ElapsedTimeShowsOnATerminalWhileARequestIsSlowAndIsClearedAfter) {
+  if (ChildSeparator() != '/') GTEST_SKIP() << "a pseudo terminal is a POSIX fixture";
+  const std::string ModuleCopy = CopyRepliesModule({"slow"});
+  const ProgramRun Run = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"--module", ModuleCopy, "--tsv", "codes/slow"},
+                                    Root, true);
+  EXPECT_EQ(Run.ExitCode, 0);
+  EXPECT_EQ(TsvCells(Run.Out).at(1).at(1), "text");
+  // The request takes 1.5 s: the line counts past one second on one line,
+  // then blanks it out and returns to its start.
+  EXPECT_EQ(Run.Err.substr(0, 5), "\r\xE2\x80\xA6 ") << Run.Err;
+  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 1."), std::string::npos) << Run.Err;
+  EXPECT_EQ(Run.Err.find('\n'), std::string::npos) << Run.Err;
+  const std::size_t Clear = Run.Err.rfind('\r', Run.Err.size() - 2);
+  ASSERT_NE(Clear, std::string::npos);
+  EXPECT_EQ(Run.Err.substr(Clear), "\r" + std::string(Run.Err.size() - Clear - 2, ' ') + "\r");
+  EXPECT_GE(Run.Err.size() - Clear - 2, 7u);
 }
 
 TEST_F(Host, ModuleBesideTheHostIsTheDefault) {
