@@ -49,7 +49,10 @@ std::optional<std::string> HostProgramPath() {
 }
 
 std::string FullPath(const std::string& Path) {
-  std::string Full = std::filesystem::absolute(Path).lexically_normal().string();
+  std::error_code Error;
+  const std::filesystem::path Absolute = std::filesystem::absolute(Path, Error);
+  if (Error) return Path;
+  std::string Full = Absolute.lexically_normal().string();
   while (Full.size() > 1 && Full.back() == '/') Full.pop_back();
   return Full;
 }
