@@ -1,0 +1,247 @@
+// The settings of a request as ReadPluginSettingsFrom builds them from a
+// quorvel.ini, and the integer rule of the file. Each row writes its own
+// file into a fresh temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ProfileTestSupport.h"
+#include "config/PluginSettings.h"
+#include "config/Profile.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::literals;
+using GroupList = std::vector<std::pair<std::string, std::string>>;
+
+GroupList GroupsOf(const PluginSettings& Settings) {
+  GroupList Groups;
+  for (const GroupEntry& Entry : Settings.Groups) Groups.emplace_back(Entry.Name, Entry.MaskList);
+  return Groups;
+}
+
+void ExpectSettings(const PluginSettings& Got, const PluginSettings& Want) {
+  EXPECT_EQ(Got.FallbackGroup, Want.FallbackGroup);
+  EXPECT_EQ(Got.UnitLabels, Want.UnitLabels);
+  EXPECT_EQ(Got.UnitLimit, Want.UnitLimit);
+  EXPECT_EQ(Got.GroupFolders, Want.GroupFolders);
+  EXPECT_EQ(GroupsOf(Got), GroupsOf(Want));
+}
+
+PluginSettings ReadFromText(std::string_view Text) {
+  const TempFolder Folder;
+  const std::string Path = Folder.PathOf("quorvel.ini");
+  WriteFile(Path, Text);
+  return ReadPluginSettingsFrom(Path);
+}
+
+PluginSettings WithGroups(GroupList Groups) {
+  PluginSettings Settings;
+  for (auto& [Name, MaskList] : Groups) Settings.Groups.push_back({Name, MaskList});
+  return Settings;
+}
+
+TEST(ProfileInteger, DecimalAndHexadecimalTexts) {
+  struct Case {
+    std::string_view Text;
+    std::optional<std::int32_t> Value;
+  };
+  const Case Cases[] = {
+      // decimal
+      {"0", 0}, {"7", 7}, {"007", 7}, {"-0", 0}, {"+4", 4}, {"-17", -17},
+      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+      {"000000000002147483647", 2147483647}, {"-00000000002147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt},
+      // the five prefixes
+      {"$5", 5}, {"x5", 5}, {"X5", 5}, {"0x5", 5}, {"0X5", 5}, {"$aBcD", 0xABCD}, {"0x10", 16},
+      {"$7FFFFFFF", 2147483647}, {"$80000000", -2147483647 - 1}, {"$FFFFFFFF", -1}, {"0xffffffff", -1},
+      {"$0000000000000001", 1}, {"$100000000", std::nullopt}, {"x1FFFFFFFF", std::nullopt},
+      // leading spaces, and only spaces, are skipped
+      {"   5", 5}, {"  $10", 16}, {" -3", -3}, {"\t5", std::nullopt}, {"\v5", std::nullopt},
+      // nothing may follow the digits
+      {"5 ", std::nullopt}, {"5.", std::nullopt}, {"5x", std::nullopt}, {"1e3", std::nullopt},
+      {"0x5g", std::nullopt}, {"$5 ", std::nullopt}, {"12\0"sv, std::nullopt},
+      // no digits, or a sign before a prefix
+      {"", std::nullopt}, {"   ", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt},
+      {"$", std::nullopt}, {"x", std::nullopt}, {"0x", std::nullopt}, {"0X", std::nullopt},
+      {"-$10", std::nullopt}, {"-0x10", std::nullopt}, {"+$1", std::nullopt}, {"- 5", std::nullopt},
+      {"$-1", std::nullopt}, {"0 x5", std::nullopt}, {"$G", std::nullopt}, {"yes", std::nullopt},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "text \"" << C.Text << '"');
+    EXPECT_EQ(ParseProfileInteger(C.Text), C.Value);
+  }
+}
+
+TEST(Settings, EveryKeyAndItsDefault) {
+  struct Case {
+    const char* Title;
+    std::string File;
+    PluginSettings Expected;
+  };
+  PluginSettings Everything;
+  Everything.FallbackGroup = "other";
+  Everything.UnitLabels = {"B", "KiB", "MiB", "GiB", "TiB"};
+  Everything.UnitLimit = 4;
+  Everything.GroupFolders = true;
+  Everything.Groups = {{"Pictures", "*.jpg;*.png"}};
+
+  PluginSettings EmptyTexts;
+  EmptyTexts.FallbackGroup = "";
+  EmptyTexts.UnitLabels = {"", "k", "", "G", "T"};
+
+  PluginSettings Cut;
+  Cut.FallbackGroup = std::string(2047, 'z');
+  Cut.Groups = {{"Long", std::string(2047, 'm')}};
+
+  PluginSettings AfterBigLine;
+  AfterBigLine.FallbackGroup = "after";
+  PluginSettings AfterBigFile;
+  AfterBigFile.FallbackGroup = "end";
+
+  const Case Cases[] = {
+      {"an empty file", "", PluginSettings{}},
+      {"other sections and keys are never read",
+       "[other]\nlast=no\n[config]\nLAST2=no\nunknown=1\n", PluginSettings{}},
+      {"every key of config, and one group",
+       "[config]\nlast=other\nbyte=B\nkilo=KiB\nmega=MiB\ngiga=GiB\ntera=TiB\nmax=5\ndirectory=1\n"
+       "[group]\nPictures=*.jpg;*.png\n",
+       Everything},
+      {"keys are found in any case", "[CONFIG]\nLast=other\nBYTE=B\nKilo=KiB\nMEGA=MiB\ngIGA=GiB\nTera=TiB\n"
+       "MAX=5\nDirectory=1\n[Group]\nPictures=*.jpg;*.png\n",
+       Everything},
+      {"a group section alone", "[group]\nPictures=*.jpg;*.png\nDocs=*.txt\n",
+       WithGroups({{"Pictures", "*.jpg;*.png"}, {"Docs", "*.txt"}})},
+      {"an empty last and empty labels are empty, not the default",
+       "[config]\nlast=\nbyte=\nmega=   \n", EmptyTexts},
+      {"groups in file order, never sorted", "[group]\nC=*.c\nA=*.a\nB=*.b\n",
+       WithGroups({{"C", "*.c"}, {"A", "*.a"}, {"B", "*.b"}})},
+      {"an empty group value is an empty mask list; a line without '=' is no group",
+       "[group]\nEmpty=\nNoEquals\nOther=x\n", WithGroups({{"Empty", ""}, {"Other", "x"}})},
+      {"two groups of one name in two cases both look up the first",
+       "[group]\nPictures=*.jpg;*.png\npictures=*.gif\n",
+       WithGroups({{"Pictures", "*.jpg;*.png"}, {"pictures", "*.jpg;*.png"}})},
+      {"a group whose first line has no '=' takes \"*.*\"", "[group]\nAll\nAll=*.txt\n",
+       WithGroups({{"All", "*.*"}})},
+      {"the listing ends at an empty name", "[group]\nA=*.a\n=*.b\nC=*.c\n", WithGroups({{"A", "*.a"}})},
+      {"comments are no groups", "[group]\n;Old=*.bak\nNew=*.new\n", WithGroups({{"New", "*.new"}})},
+      {"values of 2048 bytes or more keep their first 2047",
+       "[config]\nlast=" + std::string(3000, 'z') + "\n[group]\nLong=" + std::string(2048, 'm') + "\n", Cut},
+      {"a line of 1 MB is read past",
+       "[config]\n" + std::string(1 << 20, 'j') + "\nlast=after\n", AfterBigLine},
+      {"a file of 10 MB is read to its end",
+       std::string(10 << 20, '\n') + "[config]\nlast=end\n", AfterBigFile},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    ExpectSettings(ReadFromText(C.File), C.Expected);
+  }
+}
+
+TEST(Settings, UnitLimitFromMax) {
+  struct Case {
+    std::string_view Line;
+    int UnitLimit;
+  };
+  const Case Cases[] = {
+      {"max=-2147483648", 0}, {"max=-5", 0}, {"max=0", 0}, {"max=1", 0}, {"max=2", 1}, {"max=3", 2},
+      {"max=4", 3}, {"max=5", 4}, {"max=6", 4}, {"max=2147483647", 4},
+      // texts as the reader delivers them; quotes keep blanks in the value
+      {"max=+4", 3}, {"max=0x5", 4}, {"max=0X5", 4}, {"max=$5", 4}, {"max=x5", 4}, {"max=X5", 4},
+      {"max=\"  5\"", 4}, {"max=\"5 \"", 2}, {"max=5.", 2}, {"max=5x", 2}, {"max=\"\t5\"", 2},
+      {"max=2147483648", 2}, {"max=$FFFFFFFF", 0}, {"max=", 2}, {"max=four", 2}, {"nomax=5", 2},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    EXPECT_EQ(ReadFromText("[config]\n" + std::string(C.Line) + "\n").UnitLimit, C.UnitLimit);
+  }
+}
+
+TEST(Settings, GroupFoldersFromDirectory) {
+  struct Case {
+    std::string_view Line;
+    bool GroupFolders;
+  };
+  const Case Cases[] = {
+      {"other=1", false}, {"directory=", false}, {"directory=0", false}, {"directory=$0", false},
+      {"directory=yes", false}, {"directory=1", true}, {"directory=-1", true}, {"directory=$10", true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    EXPECT_EQ(ReadFromText("[config]\n" + std::string(C.Line) + "\n").GroupFolders, C.GroupFolders);
+  }
+}
+
+TEST(Settings, AnEditShowsAtTheNextRead) {
+  const TempFolder Folder;
+  const std::string Path = Folder.PathOf("quorvel.ini");
+  const std::string_view Edited = "[config]\nlast=second\nmax=5\n[group]\nB=*.b\n";
+  WriteFile(Path, "[config]\nlast=first\n[group]\nA=*.a\n");
+  EXPECT_EQ(ReadPluginSettingsFrom(Path).FallbackGroup, "first");
+
+  WriteFile(Path, Edited);
+  const PluginSettings Second = ReadPluginSettingsFrom(Path);
+  EXPECT_EQ(Second.FallbackGroup, "second");
+  EXPECT_EQ(Second.UnitLimit, 4);
+  EXPECT_EQ(GroupsOf(Second), (GroupList{{"B", "*.b"}}));
+
+  // Reading never changes the file.
+  std::ifstream Reread(Path, std::ios::binary);
+  const std::string Bytes((std::istreambuf_iterator<char>(Reread)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Bytes, Edited);
+}
+
+TEST(Settings, FilesThatCannotBeReadGiveDefaults) {
+  enum class Make { Nothing, Folder, Bytes };
+  struct Case {
+    const char* Title;
+    Make What;
+    std::string Bytes;
+  };
+  std::string Binary;
+  for (int Round = 0; Round < 4096; ++Round)
+    for (int Byte = 0; Byte < 256; ++Byte) Binary.push_back(static_cast<char>(Byte));
+  const Case Cases[] = {
+      {"no file", Make::Nothing, ""},
+      {"a folder named quorvel.ini", Make::Folder, ""},
+      {"a binary file", Make::Bytes, Binary},
+      {"10 MB without a section", Make::Bytes, std::string(10 << 20, 'x') + "\nlast=x\n"},
+      {"one line of 1 MB", Make::Bytes, std::string(1 << 20, 'j')},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    const TempFolder Folder;
+    const std::string Path = Folder.PathOf("quorvel.ini");
+    if (C.What == Make::Folder) std::filesystem::create_directory(Path);
+    if (C.What == Make::Bytes) WriteFile(Path, C.Bytes);
+    ExpectSettings(ReadPluginSettingsFrom(Path), PluginSettings{});
+  }
+}
+
+TEST(Settings, AGroupListingOverTheLimitEndsInTheCutName) {
+  // 2100 names of 8 bytes each in the listing: 16,800 bytes, of which the
+  // first 16,382 are kept, so the 2048th name is cut to "key204".
+  std::string File = "[group]\n";
+  for (int Index = 0; Index < 2100; ++Index) {
+    char Line[32];
+    std::snprintf(Line, sizeof Line, "key%04d=*.%d\n", Index, Index);
+    File += Line;
+  }
+  const GroupList Groups = GroupsOf(ReadFromText(File));
+  ASSERT_EQ(Groups.size(), 2048u);
+  EXPECT_EQ(Groups[0], (std::pair<std::string, std::string>{"key0000", "*.0"}));
+  EXPECT_EQ(Groups[2046], (std::pair<std::string, std::string>{"key2046", "*.2046"}));
+  EXPECT_EQ(Groups[2047], (std::pair<std::string, std::string>{"key204", "*.*"}));
+}
+
+}  // namespace
+}  // namespace quorvel
