@@ -1,19 +1,102 @@
-// Windows: folder test, file size and folder listings. Placeholder forms.
+// Windows: folder test, file size, folder identity and listings through the
+// "A" calls, every handle in a small owner that closes it on every path.
 #include <windows.h>
+
+#include <utility>
 
 #include "platform/Platform.h"
 
 namespace quorvel {
+
+namespace {
+
+// Owns one HANDLE and closes it with Close; move-only.
+template <BOOL(WINAPI* Close)(HANDLE)>
+class ScopedHandle {
+ public:
+  explicit ScopedHandle(HANDLE Owned) noexcept : Handle(Owned) {}
+  ScopedHandle(ScopedHandle&& Other) noexcept : Handle(std::exchange(Other.Handle, INVALID_HANDLE_VALUE)) {}
+  ScopedHandle& operator=(ScopedHandle&& Other) noexcept {
+    std::swap(Handle, Other.Handle);
+    return *this;
+  }
+  ~ScopedHandle() {
+    if (*this) Close(Handle);
+  }
+  explicit operator bool() const noexcept { return Handle != INVALID_HANDLE_VALUE && Handle != nullptr; }
+  HANDLE Get() const noexcept { return Handle; }
+
+ private:
+  HANDLE Handle;
+};
+
+using FindHandle = ScopedHandle<FindClose>;
+using FileHandle = ScopedHandle<CloseHandle>;
+
+// The one fault that tests cannot make for real while they run with full
+// rights; empty outside tests.
+std::string RefusedListing;
+
+// A search reads these as wildcards, and no Windows name may hold one, so a
+// path with any of them names nothing rather than whatever the search would
+// match. None of them is a trail byte of a double-byte code page.
+bool HoldsWildcard(const std::string& Path) noexcept { return Path.find_first_of("*?<>\"") != std::string::npos; }
+
+std::int64_t SizeOf(const WIN32_FIND_DATAA& Data) noexcept {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow);
+}
+
+}  // namespace
 
 bool IsFolder(const std::string& Path) {
   const DWORD Attributes = GetFileAttributesA(Path.c_str());
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::optional<std::int64_t> FileSize(const std::string&) { return std::nullopt; }
+std::optional<std::int64_t> FileSize(const std::string& Path) {
+  if (HoldsWildcard(Path)) return std::nullopt;
+  WIN32_FIND_DATAA Data;
+  const FindHandle Search(FindFirstFileA(Path.c_str(), &Data));
+  if (!Search || (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+  return SizeOf(Data);
+}
 
-std::optional<FolderIdentity> IdentifyFolder(const std::string&) { return std::nullopt; }
+std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
+  // Backup semantics open a folder; without FILE_FLAG_OPEN_REPARSE_POINT a
+  // link or junction is followed to the folder it names.
+  const FileHandle Folder(CreateFileA(Path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (!Folder || !GetFileInformationByHandle(Folder.Get(), &Info)) return std::nullopt;
+  return FolderIdentity{Info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow};
+}
 
-bool ListFolder(const std::string&, VisitEntry, void*) { return false; }
+bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context) {
+  if (HoldsWildcard(FolderPath)) return false;
+  if (!RefusedListing.empty() && FolderPath == RefusedListing) return false;
+  const std::string Pattern = FolderPath + "\\*";
+  WIN32_FIND_DATAA Data;
+  // The basic level skips the short names, and the large fetch asks for the
+  // entries in bigger batches; the entries are the same.
+  const FindHandle Search(FindFirstFileExA(Pattern.c_str(), FindExInfoBasic, &Data, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!Search) return false;
+  std::string Child = FolderPath + '\\';
+  const std::size_t ChildPrefix = Child.size();
+  FolderEntry Entry;
+  do {
+    Child.resize(ChildPrefix);
+    Child += Data.cFileName;
+    Entry.Name = Data.cFileName;
+    Entry.Size = SizeOf(Data);
+    Entry.IsFolder = IsFolder(Child);
+    Visit(Context, Entry);
+  } while (FindNextFileA(Search.Get(), &Data));
+  return true;
+}
+
+void RefuseListingForTests(const std::string& FolderPath) { RefusedListing = FolderPath; }
 
 }  // namespace quorvel
