@@ -1,0 +1,361 @@
+// Folder totals on trees built here: what counts, what is skipped, links
+// that lead back into the walk, and trees deeper than paths can reach.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "plugin/Exports.h"
+#include "sizes/SizeValue.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPosix() { return ChildSeparator() == '/'; }
+
+// "a/b" with the system's separator.
+std::string Native(std::string Relative) {
+  for (char& Byte : Relative)
+    if (Byte == '/') Byte = ChildSeparator();
+  return Relative;
+}
+
+struct Reply {
+  int Code;
+  std::string Text;  // up to the zero byte, or the untouched buffer
+};
+
+Reply Ask(const std::string& Path, int Field, int Flags) {
+  std::string Buffer(64, '#');
+  std::string Name = Path;
+  const int Code = ContentGetValue(Name.data(), Field, 0, Buffer.data(), static_cast<int>(Buffer.size()), Flags);
+  return {Code, Buffer.substr(0, Buffer.find('\0'))};
+}
+
+// Undoes RefuseListingForTests also when a check fails.
+struct RefusedListing {
+  explicit RefusedListing(const std::string& Path) { RefuseListingForTests(Path); }
+  ~RefusedListing() { RefuseListingForTests(""); }
+};
+
+// Moves the process into a folder and back: deep trees are built and taken
+// down one step at a time, relative to the working folder, where no full path
+// would fit the system's limit.
+struct WorkingFolder {
+  explicit WorkingFolder(const fs::path& Folder) : Saved(fs::current_path()) { fs::current_path(Folder); }
+  ~WorkingFolder() { fs::current_path(Saved); }
+  fs::path Saved;
+};
+
+#ifdef _WIN32
+// Wine's own calls neither make links nor remove them, but a link made by the
+// host system shows in Wine as a link to a folder. So under Wine the host's
+// ln and rm do both, given Unix names; elsewhere these do nothing.
+std::string UnixName(const std::string& Path) {
+  using UnixNameOf = char*(CDECL*)(LPCWSTR);
+  const auto Convert = reinterpret_cast<UnixNameOf>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (Convert == nullptr) return "";
+  char* Name = Convert(fs::path(Path).wstring().c_str());
+  std::string Text = Name ? Name : "";
+  HeapFree(GetProcessHeap(), 0, Name);
+  return Text;
+}
+
+// Runs a host program and waits, up to two seconds, until Done holds: its end
+// cannot be awaited through the process handle.
+template <typename Condition>
+bool RunOnHost(std::string Command, Condition Done) {
+  STARTUPINFOA Startup{};
+  Startup.cb = sizeof Startup;
+  PROCESS_INFORMATION Process{};
+  if (!CreateProcessA(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process))
+    return false;
+  CloseHandle(Process.hThread);
+  CloseHandle(Process.hProcess);
+  for (int Try = 0; Try < 200 && !Done(); ++Try) Sleep(10);
+  return Done();
+}
+
+bool LinkOnHost(const std::string& Target, const std::string& Link) {
+  const std::string UnixTarget = UnixName(Target), UnixLink = UnixName(Link);
+  return !UnixTarget.empty() && !UnixLink.empty() &&
+         RunOnHost("/bin/ln -s \"" + UnixTarget + "\" \"" + UnixLink + "\"", [&] { return IsFolder(Link); });
+}
+
+void RemoveOnHost(const std::string& Folder) {
+  const std::string UnixFolder = UnixName(Folder);
+  if (!UnixFolder.empty()) RunOnHost("/bin/rm -rf \"" + UnixFolder + "\"", [&] { return !fs::exists(Folder); });
+}
+#else
+bool LinkOnHost(const std::string&, const std::string&) { return false; }
+void RemoveOnHost(const std::string&) {}
+#endif
+
+class FolderWalk : public testing::Test {
+ protected:
+  void SetUp() override {
+    Root = (fs::temp_directory_path() / ("quorvel-walk-" + std::to_string(std::random_device{}()))).string();
+    fs::create_directories(Root);
+  }
+  void TearDown() override {
+    // The run-time library would follow links that Wine shows as folders.
+    if (LinkedOnHost) RemoveOnHost(Root);
+    std::error_code Ignored;
+    fs::remove_all(Root, Ignored);
+  }
+  void Reset() {
+    TearDown();
+    fs::create_directories(Root);
+  }
+
+  std::string At(const std::string& Relative) const {
+    return Relative.empty() ? Root : Root + ChildSeparator() + Native(Relative);
+  }
+  void Folder(const std::string& Relative) const { fs::create_directories(At(Relative)); }
+  void File(const std::string& Relative, std::size_t Bytes) const {
+    std::ofstream(At(Relative), std::ios::binary) << std::string(Bytes, 'x');
+  }
+  // False when this system will not make links here.
+  bool LinkFolder(const std::string& Relative, const std::string& Target) {
+    std::error_code Error;
+    fs::create_directory_symlink(At(Target), At(Relative), Error);
+    if (!Error) return true;
+    LinkedOnHost = LinkOnHost(At(Target), At(Relative)) || LinkedOnHost;
+    return IsFolder(At(Relative));
+  }
+
+  std::string Root;
+  bool LinkedOnHost = false;
+};
+
+TEST_F(FolderWalk, OnlyDotEntriesGiveZeroBytes) {
+  for (int Field : {1, 2}) {
+    const Reply Answer = Ask(Root, Field, 0);
+    EXPECT_EQ(Answer.Code, 8);
+    EXPECT_EQ(Answer.Text, "0 b");
+  }
+}
+
+TEST_F(FolderWalk, FilesInSubFoldersAddUp) {
+  File("a.bin", 100);
+  Folder("sub");
+  File("sub/b.bin", 2000);
+  EXPECT_EQ(FolderTotal(Root), 2100);
+  EXPECT_EQ(Ask(Root, 1, 0).Text, "2 k");
+  EXPECT_EQ(Ask(Root, 2, 0).Text, "2 k");
+}
+
+TEST_F(FolderWalk, HiddenEntriesAndDotNamedFoldersCount) {
+  File(".hidden", 7);
+  Folder(".cache");
+  File(".cache/x", 30);
+  Folder("..data");  // begins with "..", but is not ".."
+  File("..data/y", 400);
+  File("sys.bin", 5000);
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesA(At("sys.bin").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(SetFileAttributesA(At(".cache").c_str(), FILE_ATTRIBUTE_HIDDEN));
+#endif
+  EXPECT_EQ(FolderTotal(Root), 5437);
+}
+
+TEST_F(FolderWalk, OnlyFlagsOneOnAFolderPutsTheTotalOff) {
+  Folder("sub");
+  File("sub/b.bin", 2000);
+  File("c.bin", 1500);
+  for (int Flags : {0, 1, 2, 3}) {
+    for (int Field : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "flags " << Flags << " field " << Field);
+      const Reply ForFolder = Ask(Root, Field, Flags);
+      EXPECT_EQ(ForFolder.Code, Flags == 1 ? -4 : 8);
+      EXPECT_EQ(ForFolder.Text, Flags == 1 ? std::string(64, '#') : "3 k");
+      const Reply ForFile = Ask(At("c.bin"), Field, Flags);
+      EXPECT_EQ(ForFile.Code, 8);
+      EXPECT_EQ(ForFile.Text, "1 k");
+    }
+  }
+  // Nothing is kept from one request to the next.
+  File("sub/more.bin", 2000);
+  EXPECT_EQ(Ask(Root, 2, 0).Text, "5 k");
+}
+
+TEST_F(FolderWalk, APathThatNamesNothingIsEmpty) {
+  for (int Flags : {0, 1}) {
+    const Reply Answer = Ask(At("missing"), 1, Flags);
+    EXPECT_EQ(Answer.Code, -3);
+    EXPECT_EQ(Answer.Text, std::string(64, '#'));
+  }
+}
+
+TEST_F(FolderWalk, AnUnlistableFolderAddsNothingAndTheWalkGoesOn) {
+  File("a.bin", 10);
+  Folder("blocked/inner");
+  File("blocked/b.bin", 1000);
+  File("blocked/inner/c.bin", 5);
+  Folder("z");
+  File("z/c.bin", 20);
+  {
+    const RefusedListing Refused(At("blocked"));
+    EXPECT_EQ(FolderTotal(Root), 30);
+  }
+  {
+    const RefusedListing Refused(Root);
+    const Reply Answer = Ask(Root, 1, 0);
+    EXPECT_EQ(Answer.Code, 8);
+    EXPECT_EQ(Answer.Text, "0 b");
+  }
+}
+
+TEST_F(FolderWalk, AFolderPathEndingInASeparatorIsWalkedAlike) {
+  File("a.bin", 100);
+  Folder("sub");
+  File("sub/b.bin", 2000);
+  EXPECT_EQ(FolderTotal(Root + ChildSeparator()), 2100);
+}
+
+TEST_F(FolderWalk, LinksBackIntoTheBranchAddNothingOthersAreWalked) {
+  // Without links the tree holds 620 bytes.
+  struct Case { const char* Title; std::vector<std::pair<const char*, const char*>> Links; const char* From; std::int64_t Total; };
+  const Case Cases[] = {
+      {"to itself", {{"sub/self", "sub"}}, "", 620},
+      {"to its parent", {{"sub/up", ""}}, "", 620},
+      {"to the root of the walk", {{"sub/deep/top", ""}}, "", 620},
+      {"two to one sibling", {{"l1", "s"}, {"l2", "s"}}, "", 1620},
+      {"into a folder that links to itself", {{"l1", "sub"}, {"sub/self", "sub"}}, "", 640},
+      // From sub, the root is no ancestor on the branch: it is walked, and
+      // only its way back down into sub is cut.
+      {"above the root of the walk", {{"sub/up", ""}}, "sub", 620},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    Reset();
+    File("f", 100);
+    Folder("sub/deep");
+    File("sub/g", 20);
+    Folder("s");
+    File("s/x", 500);
+    for (const auto& [Link, Target] : C.Links)
+      if (!LinkFolder(Link, Target)) GTEST_SKIP() << "links to folders cannot be made here";
+    EXPECT_EQ(FolderTotal(At(C.From)), C.Total);
+  }
+}
+
+TEST_F(FolderWalk, LinksToFilesCountWhatTheyNameAndDanglingOnesNothing) {
+  if (!OnPosix()) GTEST_SKIP() << "what a listing reports for a link is the system's own on Windows";
+  File("f", 100);
+  std::error_code Error;
+  fs::create_symlink(At("f"), At("to-f"), Error);
+  ASSERT_FALSE(Error);
+  fs::create_symlink(At("gone"), At("to-gone"), Error);
+  ASSERT_FALSE(Error);
+  EXPECT_EQ(FolderTotal(Root), 200);
+  EXPECT_EQ(Ask(At("to-gone"), 1, 0).Text, "0 b");
+}
+
+// Runs FolderTotal on a thread with a small stack: a walk that took stack for
+// each level would overflow it on a deep tree.
+std::int64_t TotalOnSmallStack(const std::string& Path) {
+  struct Job {
+    std::string Path;
+    std::int64_t Total = -1;
+  } Work{Path};
+  pthread_attr_t Attributes;
+  pthread_attr_init(&Attributes);
+  pthread_attr_setstacksize(&Attributes, 256 * 1024);
+  pthread_t Thread;
+  const auto Run = [](void* Context) -> void* {
+    Job& Walk = *static_cast<Job*>(Context);
+    Walk.Total = FolderTotal(Walk.Path);
+    return nullptr;
+  };
+  if (pthread_create(&Thread, &Attributes, Run, &Work) == 0) pthread_join(Thread, nullptr);
+  pthread_attr_destroy(&Attributes);
+  return Work.Total;
+}
+
+TEST_F(FolderWalk, ATreeDeeperThanPathsCanReachEndsAtTheLimit) {
+  // A file near the top, and one at the bottom that no path can reach.
+  Folder("d");
+  File("d/top", 1000);
+  if (OnPosix()) {
+    // 2100 levels of "/d" are longer than the 4096 bytes that a path may have.
+    constexpr int Levels = 2100;
+    {
+      const WorkingFolder Here(At("d"));
+      for (int Level = 1; Level < Levels; ++Level) {
+        fs::create_directory("d");
+        fs::current_path("d");
+      }
+      std::ofstream("deep") << "1234567";
+    }
+    EXPECT_EQ(TotalOnSmallStack(Root), 1000);
+    // Down to the last folder but one, then up again, taking each level away.
+    const WorkingFolder Here(Root);
+    for (int Level = 1; Level < Levels; ++Level) fs::current_path("d");
+    for (int Level = 1; Level < Levels; ++Level) {
+      fs::current_path("..");
+      fs::remove_all("d");
+    }
+    return;
+  }
+  // Windows: 200 levels of "\dd" are past the 260 bytes of a path. Only a
+  // "\\?\" path reaches that deep to build the tree and take it down.
+  std::vector<fs::path> Levels{"\\\\?\\" + fs::absolute(At("d")).string()};
+  std::error_code Error;
+  while (Levels.size() < 200 && !Error) {
+    Levels.push_back(Levels.back() / "dd");
+    fs::create_directory(Levels.back(), Error);
+  }
+  if (Error) GTEST_SKIP() << "cannot build a tree past the path limit here: " << Error.message();
+  std::ofstream(Levels.back() / "deep") << "1234567";
+  ASSERT_TRUE(fs::exists(Levels.back() / "deep"));
+  EXPECT_EQ(TotalOnSmallStack(Root), 1000);
+  fs::remove(Levels.back() / "deep");
+  while (Levels.size() > 1) {
+    fs::remove(Levels.back());
+    Levels.pop_back();
+  }
+}
+
+TEST_F(FolderWalk, AnEntryIsAFolderOnlyWhileItsPathFitsTheLimit) {
+  if (!OnPosix()) GTEST_SKIP() << "the limit tested is the 4096 bytes of a POSIX path";
+  // Folders of 200-byte names, and a last one, up to a folder whose path has
+  // exactly 3900 bytes.
+  std::string Relative;
+  while (Root.size() + Relative.size() + 201 < 3900 - 20) Relative += "/" + std::string(200, 'p');
+  Relative += "/" + std::string(3900 - Root.size() - Relative.size() - 1, 'q');
+  const std::string Parent = Root + Relative;
+  ASSERT_EQ(Parent.size(), 3900u);
+  fs::create_directories(Parent);
+  // Paths of 4095 bytes can still be used, 4096 cannot.
+  const std::string Fits(194, 'a'), TooLong(195, 'b'), FileTooLong(195, 'c');
+  {
+    const WorkingFolder Here(Parent);
+    fs::create_directory(Fits);
+    std::ofstream(Fits + "/f") << std::string(10, 'x');  // its own path is too long, but it is listed
+    fs::create_directory(TooLong);
+    std::ofstream(TooLong + "/f") << std::string(20, 'x');
+    std::ofstream(FileTooLong) << std::string(40, 'x');  // no folder, so it counts all the same
+  }
+  EXPECT_EQ(FolderTotal(Parent), 50);
+  const WorkingFolder Here(Parent);
+  for (const std::string& Name : {Fits, TooLong, FileTooLong}) fs::remove_all(Name);
+}
+
+}  // namespace
+}  // namespace quorvel
