@@ -119,7 +119,7 @@ TEST(Mask, StarGroupsAndAnchoring) {
   }, {});
 }
 
-TEST(Mask, ThirtyStarGroupsAndLongNames) {
+TEST(Mask, LongMasksAndNames) {
   const std::string ThirtyA(30, 'a');
   const std::string ManyA(4096, 'a');
   ExpectFits({
@@ -133,6 +133,16 @@ TEST(Mask, ThirtyStarGroupsAndLongNames) {
       {"*" + Repeat("a", 40), ManyA, true},
       {Repeat("*ab", 30), Repeat("a", 2000) + Repeat("b", 2000), false},
       {Repeat("*ab", 30), Repeat("ab", 30), true},
+      // Around the number of steps that a compiled mask keeps without the heap.
+      {std::string(23, 'x'), std::string(23, 'X'), true},
+      {std::string(23, 'x'), std::string(24, 'x'), false},
+      {Repeat("ab", 12), Repeat("AB", 12), true},
+      {Repeat("ab", 12), Repeat("AB", 11) + "A", false},
+      {std::string(22, 'x') + "*", std::string(30, 'x'), true},
+      {"*" + Repeat("[ab]", 30), Repeat("ba", 15), true},
+      {"*" + Repeat("[ab]", 30), Repeat("ba", 14) + "bc", false},
+      {std::string(40, '?'), std::string(40, 'z'), true},
+      {std::string(40, '?'), std::string(39, 'z'), false},
   }, {});
 }
 
@@ -327,7 +337,7 @@ TEST(Mask, CopiedAndMovedMasksKeepTheirSteps) {
   };
   const Case Cases[] = {
       {"*.[jp]*", "a.png", "a.gif"},
-      {"abcdefghijklmnopqrst*[xy]", "ABCDEFGHIJKLMNOPQRST-y", "abcdefghijklmnopqrst-z"},
+      {"abcdefghijklmnopqrstuvwxyz*[xy]", "ABCDEFGHIJKLMNOPQRSTUVWXYZ-y", "abcdefghijklmnopqrstuvwxyz-z"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Mask);

@@ -5,7 +5,6 @@
 // described at the top of Mask.cpp.
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +34,7 @@ enum class MaskStepKind : std::uint8_t { Literal, AnyByte, ByteSet, DoubleByte, 
 // star group stands before it and may first pass over any run of bytes.
 struct MaskStep {
   bool Star = false;
-  MaskStepKind Kind = MaskStepKind::End;
+  MaskStepKind Kind = MaskStepKind::Literal;
   std::uint8_t Byte = 0;      // Literal: the folded byte; DoubleByte: the lead byte
   std::uint8_t Trail = 0;     // DoubleByte: the byte after the lead byte, as written
   bool Negated = false;       // ByteSet: takes the bytes that are not members
@@ -51,11 +50,23 @@ using ByteMembers = std::bitset<256>;
 // keeps its steps inside the record and needs no heap; read them through
 // MaskSteps().
 struct CompiledMask {
-  static constexpr std::size_t ShortCapacity = 16;
-  std::array<MaskStep, ShortCapacity> ShortSteps{};
-  std::size_t ShortCount = 0;        // steps in ShortSteps while LongSteps is empty
-  std::vector<MaskStep> LongSteps;   // all the steps, once there are more than ShortCapacity
+  static constexpr std::size_t ShortCapacity = 24;
+  // Left unwritten beyond the steps in use, so that making a record costs
+  // nothing; being a union, it is copied as raw bytes and a copy never reads
+  // an unwritten step.
+  union ShortStepBuffer {
+    ShortStepBuffer() noexcept {}
+    MaskStep Steps[ShortCapacity];
+  };
+  ShortStepBuffer ShortSteps;       // the steps while there are at most ShortCapacity
+  std::size_t StepCount = 0;
+  std::vector<MaskStep> LongSteps;  // all the steps, once there are more
   std::vector<ByteMembers> Sets;
+  // Kept for Fits: the last step with a star group, and the bytes that the
+  // steps from it to the end take.
+  static constexpr std::size_t NoStep = static_cast<std::size_t>(-1);
+  std::size_t LastStarStep = NoStep;
+  std::size_t TailWidth = 0;
 };
 
 // The steps of Compiled, in order, the End step last.
