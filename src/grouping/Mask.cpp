@@ -49,7 +49,9 @@
 // between two star groups is always as good as any later one: if the rest of
 // the mask cannot follow it, it cannot follow a later place either. A match
 // thus costs at most the name's length times the mask's, however many star
-// groups the mask holds, and needs no stack.
+// groups the mask holds, and needs no stack. The steps after the last star
+// group can stand in one place only, ending with the name, so they are tested
+// there once.
 #include "grouping/Mask.h"
 
 #include <algorithm>
@@ -222,12 +224,12 @@ CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
       ++Index;
     } else if (Byte == '[') {
       ByteMembers Members;
-      const SetEnd End = ReadSet(Mask, Index + 1, LeadBytes, Members);
+      const SetEnd Set = ReadSet(Mask, Index + 1, LeadBytes, Members);
       Step.Kind = MaskStepKind::ByteSet;
-      Step.Negated = End.Negated;
+      Step.Negated = Set.Negated;
       Step.SetIndex = Compiled.Sets.size();
       Compiled.Sets.push_back(Members);
-      Index = End.Next;
+      Index = Set.Next;
     } else if (LeadBytes[Byte] && Index + 1 < Length) {
       Step.Kind = MaskStepKind::DoubleByte;
       Step.Byte = Byte;
@@ -259,6 +261,7 @@ CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
       const std::uint8_t Plain = ByteAt(Mask, Index);
       if (Plain == '*' || Plain == '?' || Plain == '[' || LeadBytes[Plain]) break;
       MaskStep& Next = Compiled.ShortSteps.Steps[Count++] = MaskStep{};
+      Next.Kind = MaskStepKind::Literal;
       Next.Byte = Fold(Plain);
       ++TailWidth;
     }
