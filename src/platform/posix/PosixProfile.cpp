@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/Platform.h"
@@ -35,17 +36,35 @@ class FileDescriptor {
   int Fd;
 };
 
-// The whole content of the regular file at Path; empty when it cannot be
-// read. A folder, a pipe or a device reads as absent, as it does on Windows.
+ssize_t ReadSome(int Fd, char* Buffer, std::size_t Size) {
+  ssize_t Count;
+  do Count = read(Fd, Buffer, Size);
+  while (Count < 0 && errno == EINTR);
+  return Count;
+}
+
+// The whole content of the file at Path; empty when it cannot be read.
+//
+// Most profile files fit one small read, and a short read of a regular file
+// means its end, so open, one read and close are all that a request costs.
+// Only a file that fills the first read is asked for its size, and only a
+// regular one is read on. A folder fails its first read, and a pipe, opened
+// without blocking, gives at once what it holds.
 std::string ReadWholeFile(const std::string& Path) {
-  const FileDescriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (File.Get() < 0) return {};
+  char First[4096];
+  const ssize_t FirstCount = ReadSome(File.Get(), First, sizeof First);
+  if (FirstCount < 0) return {};
+  std::string Bytes(First, static_cast<std::size_t>(FirstCount));
+  if (Bytes.size() < sizeof First) return Bytes;
+
   struct stat Info;
-  if (File.Get() < 0 || fstat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode)) return {};
-  std::string Bytes(static_cast<std::size_t>(Info.st_size), '\0');
-  std::size_t Filled = 0;
+  if (fstat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode)) return {};
+  Bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(Info.st_size), sizeof First));
+  std::size_t Filled = sizeof First;
   while (Filled < Bytes.size()) {
-    const ssize_t Count = read(File.Get(), Bytes.data() + Filled, Bytes.size() - Filled);
-    if (Count < 0 && errno == EINTR) continue;
+    const ssize_t Count = ReadSome(File.Get(), Bytes.data() + Filled, Bytes.size() - Filled);
     if (Count < 0) return {};
     if (Count == 0) break;  // the file shrank since fstat
     Filled += static_cast<std::size_t>(Count);

@@ -41,6 +41,12 @@ std::string_view TrimBlanks(std::string_view Text) noexcept {
   return Text;
 }
 
+// The index of the first Byte at or after From; the end when there is none.
+std::size_t FindByte(std::string_view Text, char Byte, std::size_t From) noexcept {
+  const std::size_t Index = Text.find(Byte, From);
+  return Index == std::string_view::npos ? Text.size() : Index;
+}
+
 std::string_view UpToZeroByte(std::string_view Text) noexcept {
   return Text.substr(0, Text.find('\0'));
 }
@@ -54,10 +60,14 @@ std::string_view WithoutQuotes(std::string_view Value) noexcept {
 
 char FoldAscii(char Byte) noexcept { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
 
+// Compared from the end: names in one file often share their beginning
+// (Group1, Group2), so a difference shows soonest there.
 bool SameName(std::string_view Left, std::string_view Right) noexcept {
-  return Left.size() == Right.size() &&
-         std::equal(Left.begin(), Left.end(), Right.begin(),
-                    [](char A, char B) { return FoldAscii(A) == FoldAscii(B); });
+  if (Left.size() != Right.size()) return false;
+  for (std::size_t Index = Left.size(); Index-- > 0;) {
+    if (Left[Index] != Right[Index] && FoldAscii(Left[Index]) != FoldAscii(Right[Index])) return false;
+  }
+  return true;
 }
 
 void AppendUtf8(std::string& Out, std::uint32_t Code) {
@@ -170,12 +180,18 @@ ParsedProfile ParseProfile(std::string Bytes) {
   // Offsets are 32-bit; no profile file worth reading comes near that.
   if (Profile.Bytes.size() >= std::numeric_limits<std::uint32_t>::max()) Profile.Bytes.clear();
 
+  // Room for a usual configuration file, so that it parses without growing.
+  Profile.Sections.reserve(4);
+  Profile.Entries.reserve(32);
   Profile.Sections.push_back({});
   const std::string_view Text = Profile.Bytes;
-  std::size_t LineBegin = 0;
-  while (LineBegin < Text.size()) {
-    std::size_t LineEnd = LineBegin;
-    while (LineEnd < Text.size() && Text[LineEnd] != '\n' && Text[LineEnd] != '\r') ++LineEnd;
+  // The next CR and the next LF are each searched for only once they lie
+  // behind, so that every byte is scanned once whatever the line ends.
+  std::size_t NextCr = FindByte(Text, '\r', 0), NextLf = FindByte(Text, '\n', 0);
+  for (std::size_t LineBegin = 0; LineBegin < Text.size();) {
+    if (NextCr < LineBegin) NextCr = FindByte(Text, '\r', LineBegin);
+    if (NextLf < LineBegin) NextLf = FindByte(Text, '\n', LineBegin);
+    const std::size_t LineEnd = std::min(NextCr, NextLf);
     ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin));
     LineBegin = LineEnd + 1;
   }
