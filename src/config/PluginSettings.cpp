@@ -33,7 +33,9 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   Settings.GroupFolders = ReadProfileInteger(File, Config, "directory", 0) != 0;
 
   const std::string Group = "group";
-  for (std::string& Name : ListProfileKeys(File, Group)) {
+  std::vector<std::string> Names = ListProfileKeys(File, Group);
+  Settings.Groups.reserve(Names.size());
+  for (std::string& Name : Names) {
     std::string MaskList = ReadProfileText(File, Group, Name, "*.*");
     Settings.Groups.push_back({std::move(Name), std::move(MaskList)});
   }

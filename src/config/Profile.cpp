@@ -1,5 +1,6 @@
 #include "config/Profile.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace quorvel {
@@ -70,6 +71,7 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, const std::string& Sect
 std::vector<std::string> ListProfileKeys(const ProfileFile& File, const std::string& Section) {
   const std::string Block = ProfileKeyBlock(File, Section);
   std::vector<std::string> Keys;
+  Keys.reserve(static_cast<std::size_t>(std::count(Block.begin(), Block.end(), '\0')) + 1);
   std::string_view Rest = Block;
   while (!Rest.empty()) {
     std::size_t End = Rest.find('\0');
