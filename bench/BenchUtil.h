@@ -28,6 +28,24 @@ double MedianSeconds(int Runs, Body&& Run) {
   return Times[Times.size() / 2];
 }
 
+// Medians of Runs rounds that time Ours and then Peer, so that a change in
+// the machine's load while they run falls on both alike.
+struct PairedSeconds {
+  double Ours = 0;
+  double Peer = 0;
+};
+template <typename OursBody, typename PeerBody>
+PairedSeconds PairedMedianSeconds(int Runs, OursBody&& RunOurs, PeerBody&& RunPeer) {
+  std::vector<double> OursTimes, PeerTimes;
+  for (int Index = 0; Index < Runs; ++Index) {
+    OursTimes.push_back(MedianSeconds(1, RunOurs));
+    PeerTimes.push_back(MedianSeconds(1, RunPeer));
+  }
+  std::sort(OursTimes.begin(), OursTimes.end());
+  std::sort(PeerTimes.begin(), PeerTimes.end());
+  return {OursTimes[OursTimes.size() / 2], PeerTimes[PeerTimes.size() / 2]};
+}
+
 // Prints the row and tells whether the goal is met.
 inline bool PrintRatio(const char* Name, double Ours, double Peer, double Goal) {
   const double Ratio = Ours / Peer;

@@ -1,13 +1,20 @@
-// POSIX: folder test, file size, folder identity and listings.
+// POSIX (Linux): folder test, file size, folder identity and listings.
 //
-// A listing answers each entry with one fstatat relative to the open folder,
-// following links: the folder test and the size in one call, with the answer
-// that stat on the composed child path gives, but without the kernel walking
-// that whole path again for every entry. The one place the two differ is a
-// composed path of PATH_MAX bytes or more, which stat refuses; such an entry
-// fails the folder test here as well. (Past the kernel's limit of links in
-// one path, stat fails where fstatat does not; but opendir fails on such a
-// folder too, so it still adds nothing.)
+// A listing reads the folder's entries with getdents64 into one buffer (with
+// no stat of the folder itself, which opendir would make) and answers each
+// entry with one fstatat relative to the open folder, following links: the
+// folder test and the size in one call, with the answer that stat on the
+// composed child path gives, but without the kernel walking that whole path
+// again for every entry. The one place the two differ is a composed path of
+// PATH_MAX bytes or more, which stat refuses; such an entry fails the folder
+// test here as well. (Past the kernel's limit of links in one path, stat
+// fails where fstatat does not; but opening such a folder fails too, so it
+// still adds nothing.)
+//
+// "." and ".." are given as folders without a query, which would only cost
+// time: they name folders, and where the query on them fails (a folder that
+// may be read but not searched) they would count as non-folders of 0 bytes,
+// which adds the same nothing.
 //
 // A link whose target is missing is still an entry of its folder, as it is
 // in a Windows listing, where a link reports 0 bytes: it is no folder, and it
@@ -16,8 +23,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
-
-#include <memory>
+#include <unistd.h>
 
 #include "platform/Platform.h"
 
@@ -25,10 +31,21 @@ namespace quorvel {
 
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* Dir) const noexcept { closedir(Dir); }
+// Owns one open file descriptor.
+class Descriptor {
+ public:
+  explicit Descriptor(int Owned) noexcept : Fd(Owned) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (Fd >= 0) close(Fd);
+  }
+  explicit operator bool() const noexcept { return Fd >= 0; }
+  int Get() const noexcept { return Fd; }
+
+ private:
+  int Fd;
 };
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // The one fault that tests cannot make for real while they run with full
 // rights; empty outside tests.
@@ -63,21 +80,34 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
 
 bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context) {
   if (!RefusedListing.empty() && FolderPath == RefusedListing) return false;
-  const DirHandle Dir(opendir(FolderPath.c_str()));
-  if (!Dir) return false;
-  const int Descriptor = dirfd(Dir.get());
+  const Descriptor Listing(open(FolderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!Listing) return false;
   const std::size_t ChildPrefix = FolderPath.size() + 1;
   FolderEntry Entry;
-  while (const dirent* Item = readdir(Dir.get())) {
-    Entry.Name = Item->d_name;
-    struct stat Info;
-    const bool Named = fstatat(Descriptor, Item->d_name, &Info, 0) == 0;
-    const bool Folder = Named && S_ISDIR(Info.st_mode);
-    Entry.IsFolder = Folder && ChildPrefix + Entry.Name.size() < PATH_MAX;
-    Entry.Size = Named && !Folder ? static_cast<std::int64_t>(Info.st_size) : 0;
-    Entry.Identity.reset();
-    if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
-    Visit(Context, Entry);
+  alignas(dirent64) char Batch[32768];
+  for (;;) {
+    const ssize_t Filled = getdents64(Listing.Get(), Batch, sizeof Batch);
+    if (Filled <= 0) break;
+    for (ssize_t Offset = 0; Offset < Filled;) {
+      const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
+      Offset += Item->d_reclen;
+      Entry.Name = Item->d_name;
+      if (Entry.Name == "." || Entry.Name == "..") {
+        Entry.IsFolder = true;
+        Entry.Size = 0;
+        Entry.Identity.reset();
+        Visit(Context, Entry);
+        continue;
+      }
+      struct stat Info;
+      const bool Named = fstatat(Listing.Get(), Item->d_name, &Info, 0) == 0;
+      const bool Folder = Named && S_ISDIR(Info.st_mode);
+      Entry.IsFolder = Folder && ChildPrefix + Entry.Name.size() < PATH_MAX;
+      Entry.Size = Named && !Folder ? static_cast<std::int64_t>(Info.st_size) : 0;
+      Entry.Identity.reset();
+      if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
+      Visit(Context, Entry);
+    }
   }
   return true;
 }
