@@ -5,14 +5,23 @@
 
 namespace quorvel {
 
+std::optional<std::string_view> TakeMask(std::optional<std::string_view>& Rest) noexcept {
+  if (!Rest) return std::nullopt;
+  const std::string_view List = *Rest;
+  const std::size_t End = List.find(';');
+  if (End == std::string_view::npos) {
+    Rest.reset();  // the list ends as if one more ";" stood there
+    return List;
+  }
+  Rest = List.substr(End + 1);
+  return List.substr(0, End);
+}
+
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
   std::vector<std::string_view> Masks;
-  for (;;) {
-    const std::size_t End = MaskList.find(';');
-    Masks.push_back(MaskList.substr(0, End));
-    if (End == std::string_view::npos) return Masks;
-    MaskList.remove_prefix(End + 1);
-  }
+  std::optional<std::string_view> Rest = MaskList;
+  while (std::optional<std::string_view> Mask = TakeMask(Rest)) Masks.push_back(*Mask);
+  return Masks;
 }
 
 std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
@@ -30,9 +39,9 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
   for (const GroupEntry& Group : Settings.Groups) {
-    for (std::string_view Mask : SplitMaskList(Group.MaskList)) {
-      if (NameFitsMask(Name, Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
-    }
+    std::optional<std::string_view> Rest = std::string_view(Group.MaskList);
+    while (std::optional<std::string_view> Mask = TakeMask(Rest))
+      if (NameFitsMask(Name, *Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
   }
   return {FieldString, Chosen != nullptr ? Chosen->Name : Settings.FallbackGroup};
 }
