@@ -17,6 +17,7 @@
 // so two links to one folder count it twice. A folder whose identity cannot
 // be had is walked; the descent through it still ends where the file
 // services refuse the longer path.
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,14 @@ struct Frame {
   std::size_t NextSubFolder = 0;
 };
 
+// Sizes are signed 64-bit. Sparse files and links that count one folder
+// several times can in principle pass the largest total; it then stays at the
+// largest, where a wrapped sum would turn negative.
+std::int64_t AddSize(std::int64_t Total, std::int64_t Size) noexcept {
+  std::int64_t Sum = 0;
+  return __builtin_add_overflow(Total, Size, &Sum) ? std::numeric_limits<std::int64_t>::max() : Sum;
+}
+
 struct Tally {
   std::int64_t Total = 0;
   std::vector<SubFolder>* SubFolders = nullptr;
@@ -48,7 +57,7 @@ struct Tally {
 void TallyEntry(void* Context, const FolderEntry& Entry) {
   Tally& Counted = *static_cast<Tally*>(Context);
   if (!Entry.IsFolder) {
-    Counted.Total += Entry.Size;
+    Counted.Total = AddSize(Counted.Total, Entry.Size);
     return;
   }
   // Skipped by exact name, and only once the folder test has found them folders.
@@ -74,7 +83,7 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
     Frame Entered{Path.size(), Identity, {}, 0};
     Tally Counted{0, &Entered.SubFolders};
     ListFolder(Path, TallyEntry, &Counted);
-    Total += Counted.Total;
+    Total = AddSize(Total, Counted.Total);
     Branch.push_back(std::move(Entered));
   };
 
