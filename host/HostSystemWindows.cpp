@@ -27,6 +27,8 @@ std::string SystemMessage(DWORD Code) {
   LocalFree(Text);
   while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' || Message.back() == ' '))
     Message.pop_back();
+  // Inserts are not filled in; the file is named by the caller.
+  for (std::size_t At; (At = Message.find("%1")) != std::string::npos;) Message.replace(At, 2, "the file");
   return Message;
 }
 
@@ -51,7 +53,14 @@ ModuleLoad LoadModule(const std::string& Path) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   ModuleLoad Load;
   Load.Handle.reset(LoadLibraryA(Path.c_str()));
-  if (!Load.Handle) Load.Error = SystemMessage(GetLastError());
+  if (!Load.Handle) {
+    const DWORD Code = GetLastError();
+    Load.Error = SystemMessage(Code);
+    // The usual cause: a module of the other bitness.
+    if (Code == ERROR_BAD_EXE_FORMAT)
+      Load.Error += sizeof(void*) == 8 ? " (this host is 64-bit and loads quorvel.wdx64)"
+                                       : " (this host is 32-bit and loads quorvel.wdx)";
+  }
   return Load;
 }
 
