@@ -39,7 +39,7 @@ class ElapsedTicker {
 // Begin and End of one request, also when the request throws.
 class TickedRequest {
  public:
-  explicit TickedRequest(ElapsedTicker& Owner) : Ticker(Owner) { Ticker.Begin(); }
+  explicit TickedRequest(ElapsedTicker& Shown) : Ticker(Shown) { Ticker.Begin(); }
   ~TickedRequest() { Ticker.End(); }
   TickedRequest(const TickedRequest&) = delete;
   TickedRequest& operator=(const TickedRequest&) = delete;
