@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace quorvel {
@@ -35,17 +36,43 @@ bool IsBlank(char Byte) noexcept {
   return Byte == ' ' || Byte == '\t' || Byte == '\v' || Byte == '\f' || Byte == '\x1A';
 }
 
-std::string_view TrimBlanks(std::string_view Text) noexcept {
+std::string_view TrimFront(std::string_view Text) noexcept {
   while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+  return Text;
+}
+
+std::string_view TrimBack(std::string_view Text) noexcept {
   while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
   return Text;
 }
+
+std::string_view TrimBlanks(std::string_view Text) noexcept { return TrimBack(TrimFront(Text)); }
 
 // The index of the first Byte at or after From; the end when there is none.
 std::size_t FindByte(std::string_view Text, char Byte, std::size_t From) noexcept {
   const std::size_t Index = Text.find(Byte, From);
   return Index == std::string_view::npos ? Text.size() : Index;
 }
+
+// The next place of one byte value in a text that is read front to back.
+// The place found is kept until the reading passes it, so every byte of the
+// text is searched once for that value, however many lines it spans: for a
+// byte that most lines lack, one search instead of one a line.
+class NextByte {
+ public:
+  NextByte(std::string_view Whole, char Wanted) noexcept
+      : Text(Whole), Byte(Wanted), Next(FindByte(Whole, Wanted, 0)) {}
+  // The first place of the byte at or after From; the end when there is none.
+  std::size_t From(std::size_t Index) noexcept {
+    if (Next < Index) Next = FindByte(Text, Byte, Index);
+    return Next;
+  }
+
+ private:
+  std::string_view Text;
+  char Byte;
+  std::size_t Next;
+};
 
 std::string_view UpToZeroByte(std::string_view Text) noexcept {
   return Text.substr(0, Text.find('\0'));
@@ -126,33 +153,40 @@ void CloseSection(ParsedProfile& Profile) noexcept {
   Profile.Sections.back().EntryEnd = static_cast<std::uint32_t>(Profile.Entries.size());
 }
 
-void ParseLine(ParsedProfile& Profile, std::string_view Line) {
-  Line = TrimBlanks(Line);
-  if (Line.empty()) return;
-  if (Line.front() == '[') {
-    const std::size_t Close = Line.rfind(']');
+// Line is one line of Profile.Bytes without its line end, not yet trimmed;
+// HoldsZero tells whether a zero byte lies anywhere in it.
+void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero) {
+  // Only a line that holds a zero byte has parts to cut at one.
+  auto Cut = [HoldsZero](std::string_view Part) noexcept { return HoldsZero ? UpToZeroByte(Part) : Part; };
+  const std::string_view Trimmed = TrimBlanks(Line);
+  if (Trimmed.empty()) return;
+  if (Trimmed.front() == '[') {
+    const std::size_t Close = Trimmed.rfind(']');
     if (Close != std::string_view::npos) {
       CloseSection(Profile);
-      const auto [Begin, Size] = SpanOf(Profile, UpToZeroByte(TrimBlanks(Line.substr(1, Close - 1))));
+      const auto [Begin, Size] = SpanOf(Profile, Cut(TrimBlanks(Trimmed.substr(1, Close - 1))));
       const auto First = static_cast<std::uint32_t>(Profile.Entries.size());
       Profile.Sections.push_back({Begin, Size, First, First});
       return;
     }
   }
-  const std::size_t Equals = Line.find('=');
+  ProfileEntry Entry;
+  const std::size_t Equals = Trimmed.find('=');
   if (Equals == std::string_view::npos) {
-    const auto [NameBegin, NameSize] = SpanOf(Profile, UpToZeroByte(Line));
-    Profile.Entries.push_back({NameBegin, NameSize, 0, 0, false});
-    return;
+    std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(Trimmed));
+  } else {
+    // Each side of the "=" has only its inner end left to trim.
+    std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(TrimBack(Trimmed.substr(0, Equals))));
+    std::tie(Entry.ValueBegin, Entry.ValueSize) =
+        SpanOf(Profile, WithoutQuotes(Cut(TrimFront(Trimmed.substr(Equals + 1)))));
+    Entry.HasValue = true;
   }
-  const auto [NameBegin, NameSize] = SpanOf(Profile, UpToZeroByte(TrimBlanks(Line.substr(0, Equals))));
-  const auto [ValueBegin, ValueSize] =
-      SpanOf(Profile, WithoutQuotes(UpToZeroByte(TrimBlanks(Line.substr(Equals + 1)))));
-  Profile.Entries.push_back({NameBegin, NameSize, ValueBegin, ValueSize, true});
+  Profile.Entries.push_back(Entry);
 }
 
+// Spans were taken from Profile.Bytes, so they lie within it.
 std::string_view TextOf(const ParsedProfile& Profile, std::uint32_t Begin, std::uint32_t Size) noexcept {
-  return std::string_view(Profile.Bytes).substr(Begin, Size);
+  return std::string_view(Profile.Bytes.data() + Begin, Size);
 }
 
 std::string_view NameOf(const ParsedProfile& Profile, const ProfileEntry& Entry) noexcept {
@@ -185,14 +219,10 @@ ParsedProfile ParseProfile(std::string Bytes) {
   Profile.Entries.reserve(32);
   Profile.Sections.push_back({});
   const std::string_view Text = Profile.Bytes;
-  // The next CR and the next LF are each searched for only once they lie
-  // behind, so that every byte is scanned once whatever the line ends.
-  std::size_t NextCr = FindByte(Text, '\r', 0), NextLf = FindByte(Text, '\n', 0);
+  NextByte Cr(Text, '\r'), Zero(Text, '\0');
   for (std::size_t LineBegin = 0; LineBegin < Text.size();) {
-    if (NextCr < LineBegin) NextCr = FindByte(Text, '\r', LineBegin);
-    if (NextLf < LineBegin) NextLf = FindByte(Text, '\n', LineBegin);
-    const std::size_t LineEnd = std::min(NextCr, NextLf);
-    ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin));
+    const std::size_t LineEnd = std::min(FindByte(Text, '\n', LineBegin), Cr.From(LineBegin));
+    ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin), Zero.From(LineBegin) < LineEnd);
     LineBegin = LineEnd + 1;
   }
   CloseSection(Profile);
