@@ -9,11 +9,13 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ProfileTestSupport.h"
@@ -255,6 +257,10 @@ std::vector<IniCase> Cases() {
         Keys("s", "a\0c\0c \0q\0"sv), Value("t", "k", "D", "1"), Keys("v", "x\0\0y\0"sv),
         Value("v", "", "D", "7")}},
 
+      {"a header's name that a zero byte leaves ending in a blank is listed so, yet looked up trimmed",
+       "[a \0x]\nk=1\n[a]\nk=2\nj=3\n"s,
+       {Keys("a ", "k\0"sv), Value("a ", "k", "D", "2"), Value("a ", "j", "D", "3"), Keys("a", "k\0j\0"sv)}},
+
       // ---- Key listings
       {"empty names are listed; a walk of the list ends at the first",
        "[s]\na=1\n=value\nb=2\n",
@@ -319,6 +325,15 @@ std::vector<IniCase> Cases() {
   };
 }
 
+// One lookup asked alone.
+std::string ValueAlone(const ProfileFile& File, const std::string& Section, const std::string& Key,
+                       const std::string& Default) {
+  std::string Value;
+  const ProfileLookup Lookup[] = {{Key, Default, &Value}};
+  ProfileValues(File, Section, Lookup);
+  return Value;
+}
+
 std::string Describe(const Question& Asked) {
   if (Asked.Listing) return "keys of [" + Asked.Section + "]";
   return "value of [" + Asked.Section + "] \"" + Asked.Key.substr(0, 40) + "\" default \"" +
@@ -340,9 +355,67 @@ TEST(ProfileReader, AnswersAsTheWindowsReaderDoes) {
       const bool WineDiffers = Wine && Asked.WineAnswer && (!Asked.OnlyInDoubleByteCodePage || DoubleByte);
       SCOPED_TRACE(WineDiffers ? std::string("expecting Wine's own answer: ") + Asked.WineReason : "");
       const std::string& Expected = WineDiffers ? *Asked.WineAnswer : Asked.Answer;
-      const std::string Answer =
-          Asked.Listing ? ProfileKeyBlock(File, Asked.Section) : ProfileValue(File, Asked.Section, Asked.Key, Asked.Default);
+      const std::string Answer = Asked.Listing ? ProfileKeyBlock(File, Asked.Section)
+                                               : ValueAlone(File, Asked.Section, Asked.Key, Asked.Default);
       EXPECT_EQ(Answer, Expected);
+    }
+  }
+}
+
+using KeyValues = std::vector<std::pair<std::string, std::string>>;
+
+bool Collect(void* Context, std::string_view Name, std::string_view Value) {
+  static_cast<KeyValues*>(Context)->emplace_back(Name, Value);
+  return true;
+}
+
+// The calls that answer many questions at once, held to the table's own calls
+// on each of its files: the lookups of a section asked together, and a
+// listing with values, which holds the names of the key block as a walk from
+// its start finds them (empty ones included), each with its own lookup.
+TEST(ProfileReader, QuestionsAskedTogetherAnswerAsAskedAlone) {
+  for (const IniCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Title);
+    const TempFolder Folder;
+    const std::string Path = Folder.PathOf("quorvel.ini");
+    if (Case.Kind == FileKind::Bytes) WriteFile(Path, Case.File);
+    if (Case.Kind == FileKind::Folder) std::filesystem::create_directory(Path);
+    const ProfileFile File = OpenProfile(Path);
+    for (const Question& Asked : Case.Questions) {
+      if (!Asked.Listing) continue;
+      SCOPED_TRACE(Describe(Asked));
+      const std::string Block = ProfileKeyBlock(File, Asked.Section);
+      std::vector<std::string> Names;
+      for (std::string_view Rest = Block; !Rest.empty();) {
+        const std::size_t End = Rest.find('\0');
+        Names.emplace_back(Rest.substr(0, End));
+        Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
+      }
+      KeyValues Visited;
+      ListProfileKeyValues(File, Asked.Section, "dflt", Collect, &Visited);
+      ASSERT_EQ(Visited.size(), Names.size());
+      for (std::size_t Index = 0; Index < Names.size(); ++Index) {
+        EXPECT_EQ(Visited[Index].first, Names[Index]);
+        EXPECT_EQ(Visited[Index].second, ValueAlone(File, Asked.Section, Names[Index], "dflt"));
+      }
+    }
+    std::vector<std::string> Sections;
+    for (const Question& Asked : Case.Questions)
+      if (!Asked.Listing && std::find(Sections.begin(), Sections.end(), Asked.Section) == Sections.end())
+        Sections.push_back(Asked.Section);
+    for (const std::string& Section : Sections) {
+      std::vector<const Question*> Together;
+      for (const Question& Asked : Case.Questions)
+        if (!Asked.Listing && Asked.Section == Section) Together.push_back(&Asked);
+      std::vector<std::string> Values(Together.size());
+      std::vector<ProfileLookup> Lookups;
+      for (std::size_t Index = 0; Index < Together.size(); ++Index)
+        Lookups.push_back({Together[Index]->Key, Together[Index]->Default, &Values[Index]});
+      ProfileValues(File, Section, Lookups);
+      for (std::size_t Index = 0; Index < Together.size(); ++Index) {
+        SCOPED_TRACE(Describe(*Together[Index]));
+        EXPECT_EQ(Values[Index], ValueAlone(File, Section, Together[Index]->Key, Together[Index]->Default));
+      }
     }
   }
 }

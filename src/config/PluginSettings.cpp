@@ -15,30 +15,47 @@ std::string ModuleDirectory() {
   return std::move(*ModulePath);
 }
 
+namespace {
+
+bool AddGroup(void* Context, std::string_view Name, std::string_view MaskList) {
+  if (Name.empty()) return false;  // a walk of the key listing ends at its first empty name
+  auto& Groups = *static_cast<std::vector<GroupEntry>*>(Context);
+  // Room for the groups of a usual file, so that they are added without moving.
+  if (Groups.empty()) Groups.reserve(16);
+  Groups.push_back(GroupEntry{std::string(Name), std::string(MaskList)});
+  return true;
+}
+
+}  // namespace
+
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   const ProfileFile File = OpenProfile(ConfigPath);
-  const std::string Config = "config";
   PluginSettings Settings;
 
-  Settings.FallbackGroup = ReadProfileText(File, Config, "last", "z");
-  static constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
-  for (std::size_t Index = 0; Index < Settings.UnitLabels.size(); ++Index)
-    Settings.UnitLabels[Index] =
-        ReadProfileText(File, Config, LabelKeys[Index], Settings.UnitLabels[Index]);
+  // Every key of "config" as ReadProfileText reads it, in one search of the
+  // section. The integers are read with the empty text as default, which the
+  // integer rule does not accept, so that an absent key takes its own default.
+  std::string MaxText, DirectoryText;
+  const ProfileLookup ConfigKeys[] = {
+      {"last", "z", &Settings.FallbackGroup},
+      {"byte", "b", &Settings.UnitLabels[0]},
+      {"kilo", "k", &Settings.UnitLabels[1]},
+      {"mega", "M", &Settings.UnitLabels[2]},
+      {"giga", "G", &Settings.UnitLabels[3]},
+      {"tera", "T", &Settings.UnitLabels[4]},
+      {"max", "", &MaxText},
+      {"directory", "", &DirectoryText},
+  };
+  ProfileValues(File, "config", ConfigKeys);
 
   // "max" counts labels from "byte" upward; the limit is the highest index.
-  const std::int32_t Max = ReadProfileInteger(File, Config, "max", 3);
+  const std::int32_t Max = ParseProfileInteger(MaxText).value_or(3);
   Settings.UnitLimit = static_cast<int>(std::clamp<std::int32_t>(Max, 1, 5) - 1);
+  Settings.GroupFolders = ParseProfileInteger(DirectoryText).value_or(0) != 0;
 
-  Settings.GroupFolders = ReadProfileInteger(File, Config, "directory", 0) != 0;
-
-  const std::string Group = "group";
-  std::vector<std::string> Names = ListProfileKeys(File, Group);
-  Settings.Groups.reserve(Names.size());
-  for (std::string& Name : Names) {
-    std::string MaskList = ReadProfileText(File, Group, Name, "*.*");
-    Settings.Groups.push_back({std::move(Name), std::move(MaskList)});
-  }
+  // Each name that ListProfileKeys gives, with its text as ReadProfileText
+  // reads it, in one walk of the section.
+  ListProfileKeyValues(File, "group", "*.*", AddGroup, &Settings.Groups);
   return Settings;
 }
 

@@ -7,7 +7,10 @@ namespace quorvel {
 
 std::string ReadProfileText(const ProfileFile& File, const std::string& Section,
                             const std::string& Key, const std::string& Default) {
-  std::string Value = ProfileValue(File, Section, Key, Default);
+  std::string Value;
+  // The system's reader sees C strings, which end at a zero byte.
+  const ProfileLookup Lookup[] = {{Key.c_str(), Default.c_str(), &Value}};
+  ProfileValues(File, Section, Lookup);
   if (Value.size() > MaxProfileText) Value.resize(MaxProfileText);
   return Value;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -115,14 +116,37 @@ using ProfileFile = std::unique_ptr<ProfileData, ProfileDataDeleter>;
 // with its default and every listing with nothing.
 ProfileFile OpenProfile(const std::string& Path);
 
-// The value of Key in Section as the system's profile reader delivers it into
-// a buffer of 2048 bytes: the bytes that its result counts, at most 2047.
-std::string ProfileValue(const ProfileFile& File, const std::string& Section,
-                         const std::string& Key, const std::string& Default);
+// One value lookup: Key in a section, with Default for a key that is absent;
+// neither holds a zero byte. Value receives the text as the system's profile
+// reader delivers it into a buffer of 2048 bytes: the bytes that its result
+// counts, at most 2047.
+struct ProfileLookup {
+  std::string_view Key;
+  std::string_view Default;
+  std::string* Value;
+};
+
+// Answers every lookup of Lookups in Section, each as if asked alone; the
+// section is sought once for all of them.
+void ProfileValues(const ProfileFile& File, const std::string& Section,
+                   std::span<const ProfileLookup> Lookups);
 
 // The key listing of Section as the system's profile reader delivers it into
 // a buffer of 16,384 bytes: the bytes that its result counts, each name ended
 // by a zero byte. Empty when the file or section is absent or has no keys.
 std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section);
+
+// What ListProfileKeyValues hands each key to: a name of the listing and the
+// value that a lookup of that name gives, both valid during the visit only.
+// Returning false ends the listing there.
+using VisitProfileKey = bool (*)(void* Context, std::string_view Name, std::string_view Value);
+
+// Walks ProfileKeyBlock(File, Section) from its start, name by name up to
+// each zero byte (empty names included, the last one perhaps cut at the
+// limit), and visits each name with its value as a lookup of that name with
+// Default gives it: the answers of those calls, with no listing to build and
+// split.
+void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, const std::string& Default,
+                          VisitProfileKey Visit, void* Context);
 
 }  // namespace quorvel

@@ -82,13 +82,18 @@ ProfileFile OpenProfile(const std::string& Path) {
   return ProfileFile(new ProfileData{ParseProfile(ReadWholeFile(Path))});
 }
 
-std::string ProfileValue(const ProfileFile& File, const std::string& Section, const std::string& Key,
-                         const std::string& Default) {
-  return FindProfileValue(File->Profile, AsCString(Section), AsCString(Key), AsCString(Default));
+void ProfileValues(const ProfileFile& File, const std::string& Section,
+                   std::span<const ProfileLookup> Lookups) {
+  FindProfileValues(File->Profile, AsCString(Section), Lookups);
 }
 
 std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section) {
   return ListProfileSectionKeys(File->Profile, AsCString(Section));
+}
+
+void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, const std::string& Default,
+                          VisitProfileKey Visit, void* Context) {
+  ListProfileSectionKeyValues(File->Profile, AsCString(Section), AsCString(Default), Visit, Context);
 }
 
 }  // namespace quorvel

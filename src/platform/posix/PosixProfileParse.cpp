@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -204,6 +205,30 @@ const ProfileSection* FindSection(const ParsedProfile& Profile, std::string_view
   return Name.empty() ? &Profile.Sections.front() : nullptr;
 }
 
+constexpr std::size_t MaxValue = ValueBufferSize - 1;
+
+// The first entry of Entries[Begin, End) named Key; nothing when there is none.
+const ProfileEntry* FirstEntryNamed(const ParsedProfile& Profile, std::uint32_t Begin, std::uint32_t End,
+                                    std::string_view Key) noexcept {
+  for (std::uint32_t Index = Begin; Index < End; ++Index)
+    if (SameName(NameOf(Profile, Profile.Entries[Index]), Key)) return &Profile.Entries[Index];
+  return nullptr;
+}
+
+// The value that Entry, the first of its name in its section, gives a lookup:
+// nothing when there is no entry or it has no "=", so that the default applies.
+std::optional<std::string_view> ValueOf(const ParsedProfile& Profile, const ProfileEntry* Entry) noexcept {
+  if (Entry == nullptr || !Entry->HasValue) return std::nullopt;
+  return TextOf(Profile, Entry->ValueBegin, std::min<std::uint32_t>(Entry->ValueSize, MaxValue));
+}
+
+// The default as a lookup delivers it: it loses its trailing spaces, but
+// never its first byte, so an all-space default comes back as one space.
+std::string_view DeliveredDefault(std::string_view Default) noexcept {
+  while (Default.size() > 1 && Default.back() == ' ') Default.remove_suffix(1);
+  return Default.substr(0, MaxValue);
+}
+
 }  // namespace
 
 ParsedProfile ParseProfile(std::string Bytes) {
@@ -229,22 +254,16 @@ ParsedProfile ParseProfile(std::string Bytes) {
   return Profile;
 }
 
-std::string FindProfileValue(const ParsedProfile& Profile, std::string_view Section,
-                             std::string_view Key, std::string_view Default) {
-  constexpr std::size_t MaxValue = ValueBufferSize - 1;
-  Key = TrimBlanks(Key);
-  if (const ProfileSection* Found = FindSection(Profile, TrimBlanks(Section))) {
-    for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd; ++Index) {
-      const ProfileEntry& Entry = Profile.Entries[Index];
-      if (!SameName(NameOf(Profile, Entry), Key)) continue;
-      if (!Entry.HasValue) break;
-      return std::string(TextOf(Profile, Entry.ValueBegin, Entry.ValueSize).substr(0, MaxValue));
-    }
+void FindProfileValues(const ParsedProfile& Profile, std::string_view Section,
+                       std::span<const ProfileLookup> Lookups) {
+  const ProfileSection* Found = FindSection(Profile, TrimBlanks(Section));
+  for (const ProfileLookup& Lookup : Lookups) {
+    const ProfileEntry* Entry =
+        Found != nullptr ? FirstEntryNamed(Profile, Found->FirstEntry, Found->EntryEnd, TrimBlanks(Lookup.Key))
+                         : nullptr;
+    const std::optional<std::string_view> Value = ValueOf(Profile, Entry);
+    Lookup.Value->assign(Value ? *Value : DeliveredDefault(Lookup.Default));
   }
-  // The default loses its trailing spaces, but never its first byte: an
-  // all-space default comes back as one space.
-  while (Default.size() > 1 && Default.back() == ' ') Default.remove_suffix(1);
-  return std::string(Default.substr(0, MaxValue));
 }
 
 std::string ListProfileSectionKeys(const ParsedProfile& Profile, std::string_view Section) {
@@ -266,6 +285,43 @@ std::string ListProfileSectionKeys(const ParsedProfile& Profile, std::string_vie
   }
   if (Listing.size() > MaxListing) Listing.resize(MaxListing);
   return Listing;
+}
+
+void ListProfileSectionKeyValues(const ParsedProfile& Profile, std::string_view Section,
+                                 std::string_view Default, VisitProfileKey Visit, void* Context) {
+  constexpr std::size_t MaxListing = ListingBufferSize - 2;
+  const ProfileSection* Found = FindSection(Profile, Section);
+  if (Found == nullptr) return;
+  // A lookup trims the section's name and the listing does not, so where a
+  // zero byte left a header's name ending in a blank the two differ.
+  const std::string_view LookupName = TrimBlanks(Section);
+  const ProfileSection* Looked = LookupName.size() == Section.size() ? Found : FindSection(Profile, LookupName);
+  const std::string_view Fallback = DeliveredDefault(Default);
+  // The bytes that the listing holds so far, each name with its zero byte.
+  // The name that crosses the limit is handed on cut there, and one whose
+  // zero byte would cross it keeps its bytes; either is the last.
+  std::size_t Listed = 0;
+  for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd && Listed < MaxListing; ++Index) {
+    const ProfileEntry& Entry = Profile.Entries[Index];
+    std::string_view Name = NameOf(Profile, Entry);
+    if (!Entry.HasValue || Name.starts_with(';')) continue;
+    const bool Cut = Name.size() > MaxListing - Listed;
+    if (Cut) Name = Name.substr(0, MaxListing - Listed);
+    Listed += Name.size() + 1;
+    // A lookup of the listed text: the entry itself answers unless an earlier
+    // one has its name. A name cut at the limit, or one that a zero byte left
+    // ending in blanks (a lookup trims them), may name any entry instead.
+    const std::string_view Key = TrimBlanks(Name);
+    const ProfileEntry* Decides = nullptr;
+    if (Looked == Found && !Cut && Key.size() == Name.size()) {
+      Decides = FirstEntryNamed(Profile, Found->FirstEntry, Index, Key);
+      if (Decides == nullptr) Decides = &Entry;
+    } else if (Looked != nullptr) {
+      Decides = FirstEntryNamed(Profile, Looked->FirstEntry, Looked->EntryEnd, Key);
+    }
+    const std::optional<std::string_view> Value = ValueOf(Profile, Decides);
+    if (!Visit(Context, Name, Value ? *Value : Fallback) || Cut) return;
+  }
 }
 
 }  // namespace quorvel

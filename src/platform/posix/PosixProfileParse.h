@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Platform.h"
 
 namespace quorvel {
 
@@ -54,18 +57,24 @@ struct ParsedProfile {
 // 4 GiB or more reads as empty.
 ParsedProfile ParseProfile(std::string Bytes);
 
-// The value of Key in Section as the system's lookup delivers it into a
-// buffer of 2048 bytes: at most 2047 bytes, or
-// Default (less its trailing spaces) when the section or key is absent or the
-// key's first line has no "=". Section and Key are trimmed of blanks and
-// compared with A to Z folded.
-std::string FindProfileValue(const ParsedProfile& Profile, std::string_view Section,
-                             std::string_view Key, std::string_view Default);
+// Each lookup of Lookups as the system's lookup answers it into a buffer of
+// 2048 bytes: at most 2047 bytes, or the default (less its trailing spaces)
+// when the section or key is absent or the key's first line has no "=".
+// Section and keys are trimmed of blanks and compared with A to Z folded;
+// the section is sought once for all of them.
+void FindProfileValues(const ParsedProfile& Profile, std::string_view Section,
+                       std::span<const ProfileLookup> Lookups);
 
 // The key listing of Section as the listing call delivers it into a buffer
 // of 16,384 bytes: the bytes that the call counts, each name ended by a zero
 // byte, a cut name at the end when the list does not fit. Section is compared
 // with A to Z folded but not trimmed.
 std::string ListProfileSectionKeys(const ParsedProfile& Profile, std::string_view Section);
+
+// Visits each name of ListProfileSectionKeys(Profile, Section), in order,
+// with the value that a lookup of that name with Default gives, until Visit
+// gives false; the answers of those calls, with no listing built.
+void ListProfileSectionKeyValues(const ParsedProfile& Profile, std::string_view Section,
+                                 std::string_view Default, VisitProfileKey Visit, void* Context);
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 // Windows: every lookup asks GetPrivateProfileStringA, which keeps its own
-// cache of the file; all we hold is the path.
+// cache of the file; all we hold is the path. Calls that answer several
+// lookups still ask the system once for each.
 #include <windows.h>
 
 #include "platform/Platform.h"
@@ -14,14 +15,25 @@ void ProfileDataDeleter::operator()(ProfileData* Data) const noexcept { delete D
 
 ProfileFile OpenProfile(const std::string& Path) { return ProfileFile(new ProfileData{Path}); }
 
-std::string ProfileValue(const ProfileFile& File, const std::string& Section, const std::string& Key,
-                         const std::string& Default) {
+namespace {
+
+std::string ValueOf(const ProfileFile& File, const char* Section, const char* Key, const char* Default) {
   // Zeroed: when the cut falls inside a double-byte character, Wine counts
   // the last byte without writing it, and that byte must not be stack garbage.
   char Buffer[2048] = {};
-  const DWORD Count = GetPrivateProfileStringA(Section.c_str(), Key.c_str(), Default.c_str(), Buffer,
-                                               sizeof Buffer, File->Path.c_str());
+  const DWORD Count =
+      GetPrivateProfileStringA(Section, Key, Default, Buffer, sizeof Buffer, File->Path.c_str());
   return std::string(Buffer, Count < sizeof Buffer ? Count : sizeof Buffer - 1);
+}
+
+}  // namespace
+
+void ProfileValues(const ProfileFile& File, const std::string& Section,
+                   std::span<const ProfileLookup> Lookups) {
+  for (const ProfileLookup& Lookup : Lookups) {
+    const std::string Key(Lookup.Key), Default(Lookup.Default);
+    *Lookup.Value = ValueOf(File, Section.c_str(), Key.c_str(), Default.c_str());
+  }
 }
 
 std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section) {
@@ -30,6 +42,20 @@ std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section)
                                                static_cast<DWORD>(Buffer.size()), File->Path.c_str());
   Buffer.resize(Count < Buffer.size() ? Count : Buffer.size() - 1);
   return Buffer;
+}
+
+void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, const std::string& Default,
+                          VisitProfileKey Visit, void* Context) {
+  const std::string Block = ProfileKeyBlock(File, Section);
+  std::string_view Rest = Block;
+  while (!Rest.empty()) {
+    const std::size_t End = Rest.find('\0');
+    const std::string_view Name = Rest.substr(0, End);
+    const std::string Key(Name);
+    if (!Visit(Context, Name, ValueOf(File, Section.c_str(), Key.c_str(), Default.c_str()))) return;
+    if (End == std::string_view::npos) return;
+    Rest.remove_prefix(End + 1);
+  }
 }
 
 }  // namespace quorvel
