@@ -140,7 +140,7 @@ inline OracleSteps OracleStepsOf(const CompiledMask& Compiled) {
     Copy.Negated = Step.Negated;
     if (Step.Kind == MaskStepKind::Literal || Step.Kind == MaskStepKind::DoubleByte) Copy.Byte = Step.Byte;
     if (Step.Kind == MaskStepKind::DoubleByte) Copy.Trail = Step.Trail;
-    if (Step.Kind == MaskStepKind::ByteSet) Copy.Members = Compiled.Sets.at(Step.SetIndex);
+    if (Step.Kind == MaskStepKind::ByteSet) Copy.Members = StepMembers(Compiled, Step);
     Steps.push_back(Copy);
   }
   return Steps;

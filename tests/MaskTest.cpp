@@ -139,6 +139,11 @@ TEST(Mask, LongMasksAndNames) {
       {Repeat("ab", 12), Repeat("AB", 12), true},
       {Repeat("ab", 12), Repeat("AB", 11) + "A", false},
       {std::string(22, 'x') + "*", std::string(30, 'x'), true},
+      // Around the number of sets that it keeps without the heap.
+      {"[a][b][c][d]", "ABCD", true},
+      {"[a][b][c][d][e]", "abcde", true},
+      {"[a][b][c][d][e]", "abcdf", false},
+      {"[a][b][c][d][!e]*", "abcdf", true},
       {"*" + Repeat("[ab]", 30), Repeat("ba", 15), true},
       {"*" + Repeat("[ab]", 30), Repeat("ba", 14) + "bc", false},
       {std::string(40, '?'), std::string(40, 'z'), true},
@@ -321,13 +326,13 @@ TEST(Mask, CompiledStepsCarryFoldedBytesAndSets) {
   ByteMembers Members;
   Members.set('B');
   Members.set('C');
-  EXPECT_EQ(Compiled.Sets.at(Steps[1].SetIndex), Members);
+  EXPECT_EQ(StepMembers(Compiled, Steps[1]), Members);
   EXPECT_EQ(Steps[2], (MaskStep{.Kind = MaskStepKind::DoubleByte, .Byte = 0x81, .Trail = 'b'}));
   EXPECT_EQ(Steps[3], (MaskStep{.Kind = MaskStepKind::AnyByte}));
   EXPECT_EQ(Steps[4], (MaskStep{.Kind = MaskStepKind::End}));
 }
 
-// Steps kept inside the record and steps on the heap both survive a copy and
+// Steps and sets kept inside the record and on the heap all survive a copy and
 // a move, and a compiled mask answers the same however often it is asked.
 TEST(Mask, CopiedAndMovedMasksKeepTheirSteps) {
   struct Case {
@@ -337,6 +342,7 @@ TEST(Mask, CopiedAndMovedMasksKeepTheirSteps) {
   };
   const Case Cases[] = {
       {"*.[jp]*", "a.png", "a.gif"},
+      {"[a][b][c][d][!e]", "abcdx", "abcde"},
       {"abcdefghijklmnopqrstuvwxyz*[xy]", "ABCDEFGHIJKLMNOPQRSTUVWXYZ-y", "abcdefghijklmnopqrstuvwxyz-z"},
   };
   for (const Case& C : Cases) {

@@ -51,10 +51,10 @@
 // thus costs at most the name's length times the mask's, however many star
 // groups the mask holds, and needs no stack. The steps after the last star
 // group can stand in one place only, ending with the name, so they are tested
-// there once.
+// there once; so are all the steps of a mask without a star group, which
+// must take the whole name.
 #include "grouping/Mask.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -93,20 +93,45 @@ std::size_t StepWidth(MaskStepKind Kind) noexcept {
   return Kind == MaskStepKind::End ? 0 : Kind == MaskStepKind::DoubleByte ? 2 : 1;
 }
 
-// A fresh step at index Count of a list that holds Count steps so far,
-// written in place. Only a list that outgrows the record reaches the heap.
-MaskStep& NewLongStep(CompiledMask& Compiled, std::size_t Count) {
-  constexpr std::size_t Capacity = CompiledMask::ShortCapacity;
-  if (Count == Capacity) {
-    Compiled.LongSteps.reserve(2 * Capacity);
-    Compiled.LongSteps.assign(Compiled.ShortSteps.Steps, Compiled.ShortSteps.Steps + Capacity);
-  }
-  return Compiled.LongSteps.emplace_back();
+// The bytes that end a run of plain bytes: those that begin a step of another
+// kind, and the lead bytes.
+LeadByteSet RunStops(const LeadByteSet& LeadBytes) noexcept {
+  LeadByteSet Stops = LeadBytes;
+  Stops.set('*');
+  Stops.set('?');
+  Stops.set('[');
+  return Stops;
 }
 
-inline MaskStep& NewStep(CompiledMask& Compiled, std::size_t Count) {
-  if (Count < CompiledMask::ShortCapacity) return Compiled.ShortSteps.Steps[Count] = MaskStep{};
-  return NewLongStep(Compiled, Count);
+// Room for every step that a mask of Length bytes can make: at most one for
+// each byte, and End. A short mask keeps them in the record; only a longer one
+// reaches the heap, once.
+MaskStep* StepRoom(CompiledMask& Compiled, std::size_t Length) {
+  if (Length < CompiledMask::ShortCapacity) return Compiled.ShortSteps.Steps;
+  if (!Compiled.Heap) Compiled.Heap.emplace();
+  Compiled.Heap->Steps.resize(Length + 1);
+  return Compiled.Heap->Steps.data();
+}
+
+// Slot as a fresh step, every field zero: a Literal of byte 0 without a star
+// group. Cleared whole, padding included, which takes fewer stores than
+// field by field.
+MaskStep& NewStep(MaskStep& Slot) noexcept {
+  std::memset(&Slot, 0, sizeof Slot);
+  return Slot;
+}
+
+// The empty members of the set at index Index. The first few sets are kept in
+// the record; only a mask with more reaches the heap.
+ByteMembers& NewSet(CompiledMask& Compiled, std::size_t Index) {
+  if (Index < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Index] = ByteMembers();
+  if (!Compiled.Heap) Compiled.Heap.emplace();
+  return Compiled.Heap->Sets.emplace_back();
+}
+
+const ByteMembers& SetAt(const CompiledMask& Compiled, std::size_t Index) noexcept {
+  if (Index < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Index];
+  return Compiled.Heap->Sets[Index - CompiledMask::ShortSetCapacity];
 }
 
 struct SetEnd {
@@ -143,6 +168,91 @@ SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& Lead
   return {Index + 1, Negated};
 }
 
+// What matching needs of a compiled mask: its steps, the first step of its
+// tail, which has one place only (the last step with a star group, or else the
+// first step), and the bytes of a name that the tail takes.
+struct StepList {
+  const MaskStep* First;
+  std::size_t Count;
+  const MaskStep* Tail;
+  std::size_t TailWidth;
+};
+
+// Compiles Mask into Compiled, a fresh record. Compiled holds the steps and
+// sets; StepList tells where they are. Inlined into both callers, since every
+// request compiles every mask it tries.
+[[gnu::always_inline]] inline StepList CompileInto(CompiledMask& Compiled, std::string_view Mask,
+                                                   const LeadByteSet& LeadBytes) {
+  const std::size_t Length = Mask.size();
+  MaskStep* const Steps = StepRoom(Compiled, Length);
+  const LeadByteSet Stops = RunStops(LeadBytes);
+  const char* const Begin = Mask.data();
+  const char* const End = Begin + Length;
+  const char* Next = Begin;
+  MaskStep* Out = Steps;
+  std::size_t SetCount = 0;
+  std::size_t Width = 0;  // the bytes of a name that the steps so far take
+  const MaskStep* Tail = Steps;
+  std::size_t TailStart = 0;  // Width before Tail
+  bool Star = false;
+  int StarGroups = 0;
+  std::size_t StarFault = 0;  // where the 31st star group is reported, once seen
+  for (;;) {
+    if (Next != End && *Next == '*') {
+      // A star group: this "*" and every "*" and "?" right after it.
+      do ++Next;
+      while (Next != End && (*Next == '*' || *Next == '?'));
+      Star = true;
+    }
+    MaskStep& Step = NewStep(*Out++);
+    if (Next == End) {
+      Step.Kind = MaskStepKind::End;
+    } else if (const std::uint8_t Byte = static_cast<std::uint8_t>(*Next); !Stops[Byte]) {
+      Step.Byte = Fold(Byte);
+      ++Next;
+    } else if (Byte == '?') {
+      Step.Kind = MaskStepKind::AnyByte;
+      ++Next;
+    } else if (Byte == '[') {
+      // More sets than the index can count could never be held in memory.
+      if (SetCount == UINT32_MAX) throw std::length_error("too many sets in a mask");
+      const SetEnd Set = ReadSet(Mask, static_cast<std::size_t>(Next - Begin) + 1, LeadBytes,
+                                 NewSet(Compiled, SetCount));
+      Step.Kind = MaskStepKind::ByteSet;
+      Step.Negated = Set.Negated;
+      Step.SetIndex = static_cast<std::uint32_t>(SetCount++);
+      Next = Begin + Set.Next;
+    } else if (End - Next >= 2) {
+      Step.Kind = MaskStepKind::DoubleByte;
+      Step.Byte = Byte;
+      Step.Trail = static_cast<std::uint8_t>(Next[1]);
+      Next += 2;
+    } else {
+      Step.Byte = Fold(Byte);  // a lead byte that ends the mask stands for itself
+      ++Next;
+    }
+    if (Star) {
+      Step.Star = true;
+      Star = false;
+      Tail = &Step;
+      TailStart = Width;
+      // A later malformed set still wins, so the star fault waits for the end.
+      // The position is that of the step's last byte, from 1.
+      if (++StarGroups == MaxStarGroups + 1)
+        StarFault = Step.Kind == MaskStepKind::End ? Length + 1 : static_cast<std::size_t>(Next - Begin);
+    }
+    if (Step.Kind == MaskStepKind::End) break;
+    Width += StepWidth(Step.Kind);
+    // Most of a typical mask is plain bytes: take a run of them at once.
+    const char* const Run = Next;
+    for (; Next != End && !Stops[static_cast<std::uint8_t>(*Next)]; ++Next)
+      NewStep(*Out++).Byte = Fold(static_cast<std::uint8_t>(*Next));
+    Width += static_cast<std::size_t>(Next - Run);
+  }
+  if (StarFault != 0) ThrowInvalidMask(Mask, StarFault);
+  return {Steps, static_cast<std::size_t>(Out - Steps), Tail, Width - TailStart};
+}
+
 // Whether Step takes its bytes at Position; End takes none, at the end.
 bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_view Name,
              std::size_t Position) noexcept {
@@ -153,7 +263,7 @@ bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_vie
     case MaskStepKind::AnyByte:
       return Position < Length;
     case MaskStepKind::ByteSet:
-      return Position < Length && Compiled.Sets[Step.SetIndex][Fold(ByteAt(Name, Position))] != Step.Negated;
+      return Position < Length && SetAt(Compiled, Step.SetIndex)[Fold(ByteAt(Name, Position))] != Step.Negated;
     case MaskStepKind::DoubleByte:
       return Position + 1 < Length && ByteAt(Name, Position) == Step.Byte &&
              ByteAt(Name, Position + 1) == Step.Trail;
@@ -186,148 +296,89 @@ std::size_t FindStep(const CompiledMask& Compiled, const MaskStep& Step, std::st
   return Length;
 }
 
+// Whether the whole Name fits the steps of List, whose sets Compiled holds.
+// Inlined as CompileInto is.
+[[gnu::always_inline]] inline bool FitsSteps(const CompiledMask& Compiled, const StepList& List,
+                                             std::string_view Name) noexcept {
+  const std::size_t Length = Name.size();
+  const MaskStep* Step = List.First;
+  std::size_t Position = 0;
+  // The most recent star group: its step, and where it looks again when a
+  // later step fails.
+  const MaskStep* Resume = nullptr;
+  std::size_t ResumePosition = 0;
+  for (;;) {
+    if (Step == List.Tail) {
+      // The steps from here on must end with the name: after the last star
+      // group, where earlier groups reaching further would not change that,
+      // or from the first step of a mask without one, where they must also
+      // begin with it.
+      if (Length - Position < List.TailWidth) return false;
+      if (!Step->Star && Length - Position != List.TailWidth) return false;
+      Position = Length - List.TailWidth;
+      for (;; ++Step) {
+        if (Step->Kind == MaskStepKind::Literal) {
+          // The name has room for every step here.
+          if (Fold(ByteAt(Name, Position)) != Step->Byte) return false;
+          ++Position;
+          continue;
+        }
+        if (Step->Kind == MaskStepKind::End) return true;
+        if (!TakesAt(Compiled, *Step, Name, Position)) return false;
+        Position += StepWidth(Step->Kind);
+      }
+    }
+    if (Step->Star) {
+      Position = FindStep(Compiled, *Step, Name, Position);
+      // Earlier groups reaching further would only push this step on.
+      if (Position == Length) return false;
+      Resume = Step;
+      ResumePosition = Position + 1;
+    }
+    if (TakesAt(Compiled, *Step, Name, Position)) {
+      Position += StepWidth(Step->Kind);
+      ++Step;
+    } else if (Resume == nullptr) {
+      return false;
+    } else {
+      Step = Resume;
+      Position = ResumePosition;
+    }
+  }
+}
+
 }  // namespace
 
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
-  if (Compiled.StepCount > CompiledMask::ShortCapacity) return Compiled.LongSteps;
+  if (Compiled.Heap && !Compiled.Heap->Steps.empty()) return Compiled.Heap->Steps;
   return {Compiled.ShortSteps.Steps, Compiled.StepCount};
+}
+
+const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept {
+  return SetAt(Compiled, Step.SetIndex);
 }
 
 CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
   CompiledMask Compiled;
-  const std::size_t Length = Mask.size();
-  std::size_t Count = 0;
-  std::size_t LastStarStep = CompiledMask::NoStep;
-  std::size_t TailWidth = 0;
-  bool Star = false;
-  int StarGroups = 0;
-  std::size_t StarFault = 0;  // where the 31st star group is reported, once seen
-  std::size_t Index = 0;
-  for (;;) {
-    std::uint8_t Byte = 0;
-    if (Index < Length) {
-      Byte = ByteAt(Mask, Index);
-      if (Byte == '*' || (Byte == '?' && Star)) {
-        Star = true;
-        ++Index;
-        continue;
-      }
-    }
-    MaskStep& Step = NewStep(Compiled, Count);
-    std::size_t Width = 1;
-    if (Index >= Length) {
-      Step.Kind = MaskStepKind::End;
-      Width = 0;
-      Index = Length + 1;  // the position named when a star group ends the mask
-    } else if (Byte == '?') {
-      Step.Kind = MaskStepKind::AnyByte;
-      ++Index;
-    } else if (Byte == '[') {
-      ByteMembers Members;
-      const SetEnd Set = ReadSet(Mask, Index + 1, LeadBytes, Members);
-      Step.Kind = MaskStepKind::ByteSet;
-      Step.Negated = Set.Negated;
-      Step.SetIndex = Compiled.Sets.size();
-      Compiled.Sets.push_back(Members);
-      Index = Set.Next;
-    } else if (LeadBytes[Byte] && Index + 1 < Length) {
-      Step.Kind = MaskStepKind::DoubleByte;
-      Step.Byte = Byte;
-      Step.Trail = ByteAt(Mask, Index + 1);
-      Width = 2;
-      Index += 2;
-    } else {
-      Step.Kind = MaskStepKind::Literal;
-      Step.Byte = Fold(Byte);
-      ++Index;
-    }
-    // Index is now one past the step's last byte: that byte's position from 1.
-    if (Star) {
-      Step.Star = true;
-      Star = false;
-      LastStarStep = Count;
-      TailWidth = 0;
-      // A later malformed set still wins, so the star fault waits for the end.
-      if (++StarGroups == MaxStarGroups + 1) StarFault = Index;
-    }
-    TailWidth += Width;
-    ++Count;
-    if (Width == 0) break;  // the End step
-    // Most of a typical mask is plain bytes: take a run of them at once, as
-    // far as the record has room.
-    const std::size_t RunEnd =
-        Count < CompiledMask::ShortCapacity ? std::min(Length, Index + (CompiledMask::ShortCapacity - Count)) : 0;
-    for (; Index < RunEnd; ++Index) {
-      const std::uint8_t Plain = ByteAt(Mask, Index);
-      if (Plain == '*' || Plain == '?' || Plain == '[' || LeadBytes[Plain]) break;
-      MaskStep& Next = Compiled.ShortSteps.Steps[Count++] = MaskStep{};
-      Next.Kind = MaskStepKind::Literal;
-      Next.Byte = Fold(Plain);
-      ++TailWidth;
-    }
-  }
-  if (StarFault != 0) ThrowInvalidMask(Mask, StarFault);
-  Compiled.StepCount = Count;
-  Compiled.LastStarStep = LastStarStep;
-  Compiled.TailWidth = TailWidth;
+  const StepList List = CompileInto(Compiled, Mask, LeadBytes);
+  // The record describes itself: a longer mask's heap steps end with End.
+  if (List.First != Compiled.ShortSteps.Steps) Compiled.Heap->Steps.resize(List.Count);
+  Compiled.StepCount = List.Count;
+  Compiled.TailStep = static_cast<std::size_t>(List.Tail - List.First);
+  Compiled.TailWidth = List.TailWidth;
   return Compiled;
 }
 
 bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
   const std::span<const MaskStep> Steps = MaskSteps(Compiled);
   if (Steps.empty()) return Name.empty();  // a record that CompileMask never filled
-  const std::size_t Length = Name.size();
-  std::size_t StepIndex = 0;
-  std::size_t Position = 0;
-  // The most recent star group: its step, and where it looks again when a
-  // later step fails.
-  std::size_t ResumeStep = CompiledMask::NoStep;
-  std::size_t ResumePosition = 0;
-  for (;;) {
-    const MaskStep& Step = Steps[StepIndex];
-    if (Step.Star) {
-      if (Step.Kind == MaskStepKind::End) return true;  // the group takes the rest
-      if (StepIndex == Compiled.LastStarStep) {
-        // Nothing after the last group can move: its steps must end with the
-        // name, and earlier groups reaching further would not change that.
-        if (Length - Position < Compiled.TailWidth) return false;
-        Position = Length - Compiled.TailWidth;
-        for (;; ++StepIndex) {
-          const MaskStep& Fixed = Steps[StepIndex];
-          if (Fixed.Kind == MaskStepKind::Literal) {
-            // The name has room for every step here.
-            if (Fold(ByteAt(Name, Position)) != Fixed.Byte) return false;
-            ++Position;
-            continue;
-          }
-          if (Fixed.Kind == MaskStepKind::End) return true;
-          if (!TakesAt(Compiled, Fixed, Name, Position)) return false;
-          Position += StepWidth(Fixed.Kind);
-        }
-      }
-      Position = FindStep(Compiled, Step, Name, Position);
-      // Earlier groups reaching further would only push this step on.
-      if (Position == Length) return false;
-      ResumeStep = StepIndex;
-      ResumePosition = Position + 1;
-    }
-    if (TakesAt(Compiled, Step, Name, Position)) {
-      if (Step.Kind == MaskStepKind::End) return true;
-      Position += StepWidth(Step.Kind);
-      ++StepIndex;
-    } else if (ResumeStep == CompiledMask::NoStep) {
-      return false;
-    } else {
-      StepIndex = ResumeStep;
-      Position = ResumePosition;
-    }
-  }
+  return FitsSteps(Compiled, {Steps.data(), Steps.size(), Steps.data() + Compiled.TailStep, Compiled.TailWidth},
+                   Name);
 }
 
-// Every request compiles and fits every mask it tries: inlining both here
-// saves about a sixth of a typical call.
-[[gnu::flatten]] bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
-  return Fits(CompileMask(Mask, LeadBytes), Name);
+bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
+  CompiledMask Compiled;
+  return FitsSteps(Compiled, CompileInto(Compiled, Mask, LeadBytes), Name);
 }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -35,10 +36,10 @@ enum class MaskStepKind : std::uint8_t { Literal, AnyByte, ByteSet, DoubleByte, 
 struct MaskStep {
   bool Star = false;
   MaskStepKind Kind = MaskStepKind::Literal;
-  std::uint8_t Byte = 0;      // Literal: the folded byte; DoubleByte: the lead byte
-  std::uint8_t Trail = 0;     // DoubleByte: the byte after the lead byte, as written
-  bool Negated = false;       // ByteSet: takes the bytes that are not members
-  std::size_t SetIndex = 0;   // ByteSet: its members, CompiledMask::Sets[SetIndex]
+  std::uint8_t Byte = 0;       // Literal: the folded byte; DoubleByte: the lead byte
+  std::uint8_t Trail = 0;      // DoubleByte: the byte after the lead byte, as written
+  bool Negated = false;        // ByteSet: takes the bytes that are not members
+  std::uint32_t SetIndex = 0;  // ByteSet: which set of its mask; see StepMembers()
   friend bool operator==(const MaskStep&, const MaskStep&) = default;
 };
 
@@ -47,30 +48,45 @@ using ByteMembers = std::bitset<256>;
 
 // A compiled mask owns its steps, which always end with one End step, and the
 // members of its sets. Every request compiles its masks anew, so a short mask
-// keeps its steps inside the record and needs no heap; read them through
-// MaskSteps().
+// keeps its steps and its first sets inside the record and needs no heap;
+// read them through MaskSteps() and StepMembers().
 struct CompiledMask {
+  // A mask of fewer bytes than ShortCapacity keeps its steps in the record.
   static constexpr std::size_t ShortCapacity = 24;
-  // Left unwritten beyond the steps in use, so that making a record costs
-  // nothing; being a union, it is copied as raw bytes and a copy never reads
-  // an unwritten step.
+  static constexpr std::size_t ShortSetCapacity = 4;
+  // Left unwritten beyond what is in use, so that making a record costs
+  // nothing; being unions, they are copied as raw bytes and a copy never
+  // reads an unwritten step or set.
   union ShortStepBuffer {
     ShortStepBuffer() noexcept {}
     MaskStep Steps[ShortCapacity];
   };
-  ShortStepBuffer ShortSteps;       // the steps while there are at most ShortCapacity
+  union ShortSetBuffer {
+    ShortSetBuffer() noexcept {}
+    ByteMembers Sets[ShortSetCapacity];
+  };
+  ShortStepBuffer ShortSteps;
   std::size_t StepCount = 0;
-  std::vector<MaskStep> LongSteps;  // all the steps, once there are more
-  std::vector<ByteMembers> Sets;
-  // Kept for Fits: the last step with a star group, and the bytes that the
-  // steps from it to the end take.
-  static constexpr std::size_t NoStep = static_cast<std::size_t>(-1);
-  std::size_t LastStarStep = NoStep;
+  ShortSetBuffer ShortSets;  // the first ShortSetCapacity sets
+  // What the record has no room for: all the steps of a longer mask, and the
+  // sets after the first few.
+  struct Overflow {
+    std::vector<MaskStep> Steps;
+    std::vector<ByteMembers> Sets;
+  };
+  std::optional<Overflow> Heap;
+  // Kept for Fits: the step from which on every step has one place only (the
+  // last one with a star group, or else the first), and the bytes of a name
+  // that the steps from it to the end take.
+  std::size_t TailStep = 0;
   std::size_t TailWidth = 0;
 };
 
 // The steps of Compiled, in order, the End step last.
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept;
+
+// The members of Step, a ByteSet step of Compiled.
+const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept;
 
 // Compiles Mask, reading the bytes of LeadBytes as the first bytes of
 // double-byte characters. Throws EMaskException for a malformed mask: the
