@@ -47,7 +47,7 @@ std::string_view TrimBack(std::string_view Text) noexcept {
   return Text;
 }
 
-std::string_view TrimBlanks(std::string_view Text) noexcept { return TrimBack(TrimFront(Text)); }
+inline std::string_view TrimBlanks(std::string_view Text) noexcept { return TrimBack(TrimFront(Text)); }
 
 // The index of the first Byte at or after From; the end when there is none.
 std::size_t FindByte(std::string_view Text, char Byte, std::size_t From) noexcept {
@@ -90,12 +90,25 @@ char FoldAscii(char Byte) noexcept { return Byte >= 'A' && Byte <= 'Z' ? static_
 
 // Compared from the end: names in one file often share their beginning
 // (Group1, Group2), so a difference shows soonest there.
-bool SameName(std::string_view Left, std::string_view Right) noexcept {
+inline bool SameName(std::string_view Left, std::string_view Right) noexcept {
   if (Left.size() != Right.size()) return false;
   for (std::size_t Index = Left.size(); Index-- > 0;) {
-    if (Left[Index] != Right[Index] && FoldAscii(Left[Index]) != FoldAscii(Right[Index])) return false;
+    const char LeftByte = Left[Index], RightByte = Right[Index];
+    // Bytes that differ in more than the 0x20 bit are never a letter's two cases.
+    if (LeftByte != RightByte &&
+        ((LeftByte ^ RightByte) != 0x20 || FoldAscii(LeftByte) != FoldAscii(RightByte)))
+      return false;
   }
   return true;
+}
+
+// One of 64 bits for a name, the same bit for all names that a lookup takes
+// as one: it mixes the length and the first and last bytes, A to Z folded.
+std::uint64_t NameBit(std::string_view Name) noexcept {
+  if (Name.empty()) return 1;
+  const auto Front = static_cast<unsigned char>(FoldAscii(Name.front()));
+  const auto Back = static_cast<unsigned char>(FoldAscii(Name.back()));
+  return std::uint64_t{1} << ((Name.size() * 7 + Front * 3u + Back) % 64);
 }
 
 void AppendUtf8(std::string& Out, std::uint32_t Code) {
@@ -208,8 +221,8 @@ const ProfileSection* FindSection(const ParsedProfile& Profile, std::string_view
 constexpr std::size_t MaxValue = ValueBufferSize - 1;
 
 // The first entry of Entries[Begin, End) named Key; nothing when there is none.
-const ProfileEntry* FirstEntryNamed(const ParsedProfile& Profile, std::uint32_t Begin, std::uint32_t End,
-                                    std::string_view Key) noexcept {
+inline const ProfileEntry* FirstEntryNamed(const ParsedProfile& Profile, std::uint32_t Begin,
+                                           std::uint32_t End, std::string_view Key) noexcept {
   for (std::uint32_t Index = Begin; Index < End; ++Index)
     if (SameName(NameOf(Profile, Profile.Entries[Index]), Key)) return &Profile.Entries[Index];
   return nullptr;
@@ -301,9 +314,15 @@ void ListProfileSectionKeyValues(const ParsedProfile& Profile, std::string_view 
   // The name that crosses the limit is handed on cut there, and one whose
   // zero byte would cross it keeps its bytes; either is the last.
   std::size_t Listed = 0;
+  // The NameBit of every entry before this one, listed or not: where the
+  // entry's own bit is clear, no earlier entry has its name.
+  std::uint64_t EarlierNames = 0;
   for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd && Listed < MaxListing; ++Index) {
     const ProfileEntry& Entry = Profile.Entries[Index];
     std::string_view Name = NameOf(Profile, Entry);
+    const std::uint64_t Bit = NameBit(Name);
+    const bool MaybeEarlier = (EarlierNames & Bit) != 0;
+    EarlierNames |= Bit;
     if (!Entry.HasValue || Name.starts_with(';')) continue;
     const bool Cut = Name.size() > MaxListing - Listed;
     if (Cut) Name = Name.substr(0, MaxListing - Listed);
@@ -314,7 +333,7 @@ void ListProfileSectionKeyValues(const ParsedProfile& Profile, std::string_view 
     const std::string_view Key = TrimBlanks(Name);
     const ProfileEntry* Decides = nullptr;
     if (Looked == Found && !Cut && Key.size() == Name.size()) {
-      Decides = FirstEntryNamed(Profile, Found->FirstEntry, Index, Key);
+      if (MaybeEarlier) Decides = FirstEntryNamed(Profile, Found->FirstEntry, Index, Key);
       if (Decides == nullptr) Decides = &Entry;
     } else if (Looked != nullptr) {
       Decides = FirstEntryNamed(Profile, Looked->FirstEntry, Looked->EntryEnd, Key);
