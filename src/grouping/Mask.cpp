@@ -57,6 +57,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace quorvel {
 
@@ -114,10 +115,11 @@ MaskStep* StepRoom(CompiledMask& Compiled, std::size_t Length) {
 }
 
 // Slot as a fresh step, every field zero: a Literal of byte 0 without a star
-// group. Cleared whole, padding included, which takes fewer stores than
-// field by field.
+// group, as MaskStep{} is. Cleared as bytes, padding included, which takes
+// fewer stores than field by field; the record is trivially copyable.
 MaskStep& NewStep(MaskStep& Slot) noexcept {
-  std::memset(&Slot, 0, sizeof Slot);
+  static_assert(std::is_trivially_copyable_v<MaskStep>);
+  std::memset(static_cast<void*>(&Slot), 0, sizeof Slot);
   return Slot;
 }
 
