@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ProfileTestSupport.h"
+
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "grouping/Mask.h"
 
@@ -34,11 +35,7 @@ TEST(SplitMaskList, CutsAtEverySemicolonAndTrimsNothing) {
 // separator, so the same rows run on every platform.
 class GroupField : public testing::Test {
  protected:
-  void SetUp() override {
-    Root = fs::temp_directory_path() / ("quorvel-group-" + std::to_string(std::random_device{}()));
-    fs::create_directories(Root / "work");
-  }
-  void TearDown() override { fs::remove_all(Root); }
+  void SetUp() override { fs::create_directories(Root / "work"); }
 
   // "C:\work\x" becomes "<root>/work/x" (or with "\" under Windows).
   std::string Place(std::string_view WindowsPath) const {
@@ -59,7 +56,8 @@ class GroupField : public testing::Test {
     return Answer.Text;
   }
 
-  fs::path Root;
+  TempFolder Scratch;
+  const fs::path Root = Scratch.Path();
 };
 
 TEST_F(GroupField, ExampleSection) {

@@ -1,9 +1,10 @@
 // The plugin as the host sees it, through the two exported functions.
 #include <gtest/gtest.h>
 
+#include "ProfileTestSupport.h"
+
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,14 +34,13 @@ std::string TextOf(const Reply& R) { return R.Buffer.substr(0, R.Buffer.find('\0
 class Plugin : public testing::Test {
  protected:
   void SetUp() override {
-    Root = fs::temp_directory_path() / ("quorvel-plugin-" + std::to_string(std::random_device{}()));
     fs::create_directories(Root / "pics");
     std::ofstream(Root / "pics" / "a.jpg") << std::string(1500, 'x');
     std::ofstream(Root / "notes.txt") << std::string(2000, 'x');
   }
-  void TearDown() override { fs::remove_all(Root); }
   std::string At(const char* Name) const { return (Root / Name).string(); }
-  fs::path Root;
+  TempFolder Scratch;
+  const fs::path Root = Scratch.Path();
 };
 
 TEST_F(Plugin, MalformedMaskGivesEmptyFieldAndLeavesTheBuffer) {

@@ -30,6 +30,8 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
+  const std::filesystem::path& Path() const noexcept { return Folder; }
+
   // The path of Name in this folder, joined as the plugin joins paths.
   std::string PathOf(std::string_view Name) const {
     return Folder.string() + ChildSeparator() + std::string(Name);

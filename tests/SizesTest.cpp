@@ -1,10 +1,11 @@
 // The size texts of files, stepped by 1024 and by 1000 under a unit limit.
 #include <gtest/gtest.h>
 
+#include "ProfileTestSupport.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "config/PluginSettings.h"
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 
 class Sizes : public testing::Test {
  protected:
-  void SetUp() override {
-    Root = fs::temp_directory_path() / ("quorvel-sizes-" + std::to_string(std::random_device{}()));
-    fs::create_directories(Root);
-  }
-  void TearDown() override { fs::remove_all(Root); }
-
   // A sparse file of Bytes bytes, so that a terabyte costs nothing on disk.
   std::string MakeFile(const std::string& Name, std::uintmax_t Bytes) const {
     const std::string Path = (Root / Name).string();
@@ -48,7 +43,8 @@ class Sizes : public testing::Test {
     return Path;
   }
 
-  fs::path Root;
+  TempFolder Scratch;
+  const fs::path Root = Scratch.Path();
 };
 
 TEST_F(Sizes, TextsOfFilesUnderEachUnitLimit) {
