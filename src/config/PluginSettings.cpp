@@ -32,7 +32,7 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   const ProfileFile File = OpenProfile(ConfigPath);
   PluginSettings Settings;
 
-  // Every key of "config" as ReadProfileText reads it, in one search of the
+  // Every key of "config" as a lookup of it gives it, in one search of the
   // section. The integers are read with the empty text as default, which the
   // integer rule does not accept, so that an absent key takes its own default.
   std::string MaxText, DirectoryText;
@@ -53,8 +53,8 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   Settings.UnitLimit = static_cast<int>(std::clamp<std::int32_t>(Max, 1, 5) - 1);
   Settings.GroupFolders = ParseProfileInteger(DirectoryText).value_or(0) != 0;
 
-  // Each name that ListProfileKeys gives, with its text as ReadProfileText
-  // reads it, in one walk of the section.
+  // Each name of the key listing, in file order and duplicates kept, with the
+  // text that a lookup of that name gives, in one walk of the section.
   ListProfileKeyValues(File, "group", "*.*", AddGroup, &Settings.Groups);
   return Settings;
 }

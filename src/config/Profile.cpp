@@ -1,19 +1,7 @@
 #include "config/Profile.h"
 
-#include <algorithm>
-#include <limits>
 
 namespace quorvel {
-
-std::string ReadProfileText(const ProfileFile& File, const std::string& Section,
-                            const std::string& Key, const std::string& Default) {
-  std::string Value;
-  // The system's reader sees C strings, which end at a zero byte.
-  const ProfileLookup Lookup[] = {{Key.c_str(), Default.c_str(), &Value}};
-  ProfileValues(File, Section, Lookup);
-  if (Value.size() > MaxProfileText) Value.resize(MaxProfileText);
-  return Value;
-}
 
 namespace {
 
@@ -64,27 +52,6 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view Text) noexcept 
   if (!Value) return std::nullopt;
   std::int64_t Signed = Negative ? -static_cast<std::int64_t>(*Value) : static_cast<std::int64_t>(*Value);
   return static_cast<std::int32_t>(Signed);
-}
-
-std::int32_t ReadProfileInteger(const ProfileFile& File, const std::string& Section,
-                                const std::string& Key, std::int32_t Default) {
-  return ParseProfileInteger(ReadProfileText(File, Section, Key, "")).value_or(Default);
-}
-
-std::vector<std::string> ListProfileKeys(const ProfileFile& File, const std::string& Section) {
-  const std::string Block = ProfileKeyBlock(File, Section);
-  std::vector<std::string> Keys;
-  Keys.reserve(static_cast<std::size_t>(std::count(Block.begin(), Block.end(), '\0')) + 1);
-  std::string_view Rest = Block;
-  while (!Rest.empty()) {
-    std::size_t End = Rest.find('\0');
-    std::string_view Name = Rest.substr(0, End);
-    if (Name.empty()) break;
-    Keys.emplace_back(Name);
-    if (End == std::string_view::npos) break;
-    Rest.remove_prefix(End + 1);
-  }
-  return Keys;
 }
 
 }  // namespace quorvel
