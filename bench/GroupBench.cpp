@@ -4,6 +4,7 @@
 // reading the file.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,24 +64,33 @@ int main() {
     return 2;
   }
 
-  constexpr int Requests = 20000;
-  const double Ours = MedianSeconds(9, [&] {
-    for (int Index = 0; Index < Requests; ++Index) {
-      ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
-      KeepAlive(Value);
-    }
-  });
-  const double Peer = MedianSeconds(9, [&] {
-    char Bytes[4096];
-    for (int Index = 0; Index < Requests; ++Index) {
-      const int File = open(Config.c_str(), O_RDONLY);
-      while (read(File, Bytes, sizeof Bytes) > 0) {
-      }
-      close(File);
-      KeepAlive(Bytes);
-    }
-  });
-  const bool Met = PrintRatio("group request vs open+read+close of quorvel.ini", Ours, Peer, 1.5);
+  // Both run on one processor, in alternating short rounds, so that a change
+  // in the machine's load falls on both alike.
+  cpu_set_t One;
+  CPU_ZERO(&One);
+  CPU_SET(sched_getcpu(), &One);
+  sched_setaffinity(0, sizeof One, &One);
+
+  constexpr int Requests = 4000;
+  const PairedSeconds Times = PairedMedianSeconds(
+      31,
+      [&] {
+        for (int Index = 0; Index < Requests; ++Index) {
+          ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
+          KeepAlive(Value);
+        }
+      },
+      [&] {
+        char Bytes[4096];
+        for (int Index = 0; Index < Requests; ++Index) {
+          const int File = open(Config.c_str(), O_RDONLY);
+          while (read(File, Bytes, sizeof Bytes) > 0) {
+          }
+          close(File);
+          KeepAlive(Bytes);
+        }
+      });
+  const bool Met = PrintRatio("group request vs open+read+close of quorvel.ini", Times.Ours, Times.Peer, 1.5);
   dlclose(Handle);
   fs::remove_all(Folder);
   return Met ? 0 : 1;

@@ -116,6 +116,11 @@ TEST(Mask, StarGroupsAndAnchoring) {
       {"*x*", "x", true},
       {"*[0-9]", "photo7", true},
       {"*[0-9]", "photo", false},
+      // Alone, a mask holds ";" as a plain byte; only a list cuts there.
+      {"a;b", "a;b", true},
+      {"a;b", "a", false},
+      {"*;", "x;", true},
+      {"a;*", "a;xyz", true},
   }, {});
 }
 

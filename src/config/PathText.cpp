@@ -1,5 +1,7 @@
 #include "config/PathText.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 bool IsTrailByte(std::string_view Text, std::size_t Index, const LeadByteSet& LeadBytes) noexcept {
@@ -15,7 +17,8 @@ std::size_t FolderPartLength(std::string_view Path, std::string_view Separators,
   // from each candidate keeps the search correct without a forward scan;
   // only a long run of lead bytes right before a candidate costs more.
   for (std::size_t Index = Path.size(); Index-- > 0;) {
-    if (Separators.find(Path[Index]) != std::string_view::npos &&
+    // The separators are one or two bytes: a plain loop, not a library search.
+    if (std::find(Separators.begin(), Separators.end(), Path[Index]) != Separators.end() &&
         !IsTrailByte(Path, Index, LeadBytes))
       return Index + 1;
   }

@@ -1,27 +1,20 @@
 #include "grouping/GroupValue.h"
 
+#include <algorithm>
+
 #include "config/PathText.h"
 #include "grouping/Mask.h"
 
 namespace quorvel {
 
-std::optional<std::string_view> TakeMask(std::optional<std::string_view>& Rest) noexcept {
-  if (!Rest) return std::nullopt;
-  const std::string_view List = *Rest;
-  const std::size_t End = List.find(';');
-  if (End == std::string_view::npos) {
-    Rest.reset();  // the list ends as if one more ";" stood there
-    return List;
-  }
-  Rest = List.substr(End + 1);
-  return List.substr(0, End);
-}
-
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
   std::vector<std::string_view> Masks;
-  std::optional<std::string_view> Rest = MaskList;
-  while (std::optional<std::string_view> Mask = TakeMask(Rest)) Masks.push_back(*Mask);
-  return Masks;
+  for (std::size_t Begin = 0;;) {
+    const std::size_t End = std::min(MaskList.find(';', Begin), MaskList.size());
+    Masks.push_back(MaskList.substr(Begin, End - Begin));
+    if (End == MaskList.size()) return Masks;  // the list ends as if one more ";" stood there
+    Begin = End + 1;
+  }
 }
 
 std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
@@ -38,11 +31,8 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   // way, so a malformed mask anywhere fails every such request alike.
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
-  for (const GroupEntry& Group : Settings.Groups) {
-    std::optional<std::string_view> Rest = std::string_view(Group.MaskList);
-    while (std::optional<std::string_view> Mask = TakeMask(Rest))
-      if (NameFitsMask(Name, *Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
-  }
+  for (const GroupEntry& Group : Settings.Groups)
+    if (NameFitsAnyMask(Name, Group.MaskList, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
   return {FieldString, Chosen != nullptr ? Chosen->Name : Settings.FallbackGroup};
 }
 

@@ -1,7 +1,6 @@
 // The Group field: which group of the "group" section a file or folder is in.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +15,6 @@ namespace quorvel {
 // ended the list. Empty pieces are masks too and nothing is trimmed, so n
 // separators give n + 1 masks. The pieces point into MaskList.
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList);
-
-// Walks a mask list one mask at a time without making a list: gives the mask
-// at the front of Rest and moves Rest past it and its ";". Gives nothing once
-// the last mask has been taken. Rest starts as the whole mask list.
-std::optional<std::string_view> TakeMask(std::optional<std::string_view>& Rest) noexcept;
 
 // The part of Path after its last path separator ("\" and ":" on Windows,
 // "/" on POSIX) that is not the second byte of a double-byte character; the

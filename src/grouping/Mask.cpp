@@ -349,6 +349,104 @@ std::size_t FindStep(const CompiledMask& Compiled, const MaskStep& Step, std::st
   }
 }
 
+// Kept out of the scans below, which handle most masks without it.
+[[gnu::noinline]] bool CompileAndFit(std::string_view Name, std::string_view Mask,
+                                     const LeadByteSet& LeadBytes) {
+  CompiledMask Compiled;
+  return FitsSteps(Compiled, CompileInto(Compiled, Mask, LeadBytes), Name);
+}
+
+// Most masks that users write are plain bytes around at most one star group:
+// "*.jpg", "read*", "Makefile". Their steps are folded literals, so such a
+// mask fits exactly the names that begin with Head and end with Tail, folded,
+// and have room for both; without a star group the name must be Head. A
+// plain mask can never be malformed, so it is answered without being
+// compiled: a group request tries every mask of the section, each anew.
+struct PlainMask {
+  std::string_view Head;
+  bool Star = false;
+  std::string_view Tail;  // empty without a star group
+};
+
+// Whether Part and Plain, of the same length, are the same bytes, folded.
+// Compared from the end, where names differ most: the dots of "*.jpg" and
+// "*.png" are alike, their last letters seldom.
+inline bool SameFolded(const char* Part, std::string_view Plain) noexcept {
+  for (std::size_t Index = Plain.size(); Index-- > 0;)
+    if (Fold(static_cast<std::uint8_t>(Part[Index])) != Fold(ByteAt(Plain, Index))) return false;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool FitsPlainMask(const PlainMask& Mask, std::string_view Name) noexcept {
+  const std::size_t Needed = Mask.Head.size() + Mask.Tail.size();
+  if (Mask.Star ? Name.size() < Needed : Name.size() != Needed) return false;
+  return SameFolded(Name.data(), Mask.Head) && SameFolded(Name.data() + Name.size() - Mask.Tail.size(), Mask.Tail);
+}
+
+// One mask read in a single pass: where it ends and, if it is plain, its parts.
+struct MaskScan {
+  const char* End;  // the end of the text, or in a list the ";" that ends the mask
+  bool Plain;
+  PlainMask Parts;  // set when Plain
+};
+
+// Reads the mask that begins at Begin. IsStop tells the bytes that end a run
+// of plain bytes (RunStops), and in a list also ";", which ends the mask.
+template <bool InList, typename StopTest>
+[[gnu::always_inline]] inline MaskScan ScanMask(const char* const Begin, const char* const End,
+                                                StopTest IsStop) noexcept {
+  const char* Next = Begin;
+  auto SkipPlainBytes = [&]() noexcept {
+    while (Next != End && !IsStop(static_cast<std::uint8_t>(*Next))) ++Next;
+  };
+  auto Ended = [&]() noexcept { return Next == End || (InList && *Next == ';'); };
+  SkipPlainBytes();
+  const std::string_view Head(Begin, static_cast<std::size_t>(Next - Begin));
+  if (Ended()) return {Next, true, {Head, false, {}}};
+  if (*Next == '*') {
+    do ++Next;
+    while (Next != End && (*Next == '*' || *Next == '?'));
+    const char* const TailBegin = Next;
+    SkipPlainBytes();
+    if (Ended()) return {Next, true, {Head, true, std::string_view(TailBegin, static_cast<std::size_t>(Next - TailBegin))}};
+  }
+  // Of another form: only where it ends is wanted here.
+  if constexpr (InList) {
+    const void* const Separator = std::memchr(Next, ';', static_cast<std::size_t>(End - Next));
+    return {Separator != nullptr ? static_cast<const char*>(Separator) : End, false, {}};
+  }
+  return {End, false, {}};
+}
+
+// Tables for the stops when there are no lead bytes, as on POSIX and in every
+// single-byte code page: then one load a byte tells a stop. A mask alone
+// holds ";" as a plain byte; in a list it ends the mask.
+constexpr std::array<bool, 256> StopTable(bool InList) {
+  std::array<bool, 256> Table{};
+  Table['*'] = Table['?'] = Table['['] = true;
+  Table[';'] = InList;
+  return Table;
+}
+constexpr std::array<bool, 256> MaskStops = StopTable(false);
+constexpr std::array<bool, 256> ListStops = StopTable(true);
+
+template <typename StopTest>
+bool FitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes,
+                 StopTest IsStop) {
+  const char* Begin = MaskList.data();
+  const char* const End = Begin + MaskList.size();
+  bool Fits = false;
+  for (;;) {
+    const MaskScan Mask = ScanMask<true>(Begin, End, IsStop);
+    const bool MaskFits =
+        Mask.Plain ? FitsPlainMask(Mask.Parts, Name)
+                   : CompileAndFit(Name, std::string_view(Begin, static_cast<std::size_t>(Mask.End - Begin)), LeadBytes);
+    Fits = Fits || MaskFits;
+    if (Mask.End == End) return Fits;  // the list ends as if one more ";" stood there
+    Begin = Mask.End + 1;
+  }
+}
+
 }  // namespace
 
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
@@ -379,8 +477,24 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
 }
 
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
-  CompiledMask Compiled;
-  return FitsSteps(Compiled, CompileInto(Compiled, Mask, LeadBytes), Name);
+  const char* const Begin = Mask.data();
+  const char* const End = Begin + Mask.size();
+  MaskScan Scan;
+  if (LeadBytes.none()) {
+    Scan = ScanMask<false>(Begin, End, [](std::uint8_t Byte) noexcept { return MaskStops[Byte]; });
+  } else {
+    const LeadByteSet Stops = RunStops(LeadBytes);
+    Scan = ScanMask<false>(Begin, End, [&Stops](std::uint8_t Byte) noexcept { return Stops[Byte]; });
+  }
+  return Scan.Plain ? FitsPlainMask(Scan.Parts, Name) : CompileAndFit(Name, Mask, LeadBytes);
+}
+
+bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes) {
+  if (LeadBytes.none())
+    return FitsAnyMask(Name, MaskList, LeadBytes, [](std::uint8_t Byte) noexcept { return ListStops[Byte]; });
+  LeadByteSet Stops = RunStops(LeadBytes);
+  Stops.set(';');
+  return FitsAnyMask(Name, MaskList, LeadBytes, [&Stops](std::uint8_t Byte) noexcept { return Stops[Byte]; });
 }
 
 }  // namespace quorvel

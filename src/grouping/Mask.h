@@ -102,4 +102,10 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept;
 // mask is malformed, before the name is looked at.
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes);
 
+// Whether Name fits at least one mask of MaskList, whose masks are the pieces
+// between ";" as the Group field cuts them (SplitMaskList), read in place.
+// Every mask is tried, fitting or not, so a malformed one throws
+// EMaskException wherever it stands.
+bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes);
+
 }  // namespace quorvel
