@@ -94,6 +94,7 @@ TEST_F(GroupField, ExampleSection) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.Path << " setup " << C.Setup);
     PluginSettings Settings = ExampleSettings();
+    const std::string WorkMask = Place(R"(C:\work\*)");
     switch (C.Setup) {
       case Plain: break;
       case Folders: Settings.GroupFolders = true; break;
@@ -101,7 +102,7 @@ TEST_F(GroupField, ExampleSection) {
       case LastEmpty: Settings.FallbackGroup = ""; break;
       case WorkFirst:
         Settings.GroupFolders = true;
-        Settings.Groups.insert(Settings.Groups.begin() + 2, {"Work", Place(R"(C:\work\*)")});
+        Settings.Groups.insert(Settings.Groups.begin() + 2, {"Work", WorkMask});
         break;
       case BlankAfterSemicolon: Settings.Groups[1].MaskList = "*.txt; *.log"; break;
       case TrailingSemicolon: Settings.Groups[1].MaskList = "*.txt;read*;"; break;

@@ -44,9 +44,10 @@ PluginSettings ReadFromText(std::string_view Text) {
   return ReadPluginSettingsFrom(Path);
 }
 
-PluginSettings WithGroups(GroupList Groups) {
+// The expected groups, their texts written in place.
+PluginSettings WithGroups(std::vector<GroupEntry> Groups) {
   PluginSettings Settings;
-  for (auto& [Name, MaskList] : Groups) Settings.Groups.push_back({Name, MaskList});
+  Settings.Groups = std::move(Groups);
   return Settings;
 }
 
@@ -101,7 +102,8 @@ TEST(Settings, EveryKeyAndItsDefault) {
 
   PluginSettings Cut;
   Cut.FallbackGroup = std::string(2047, 'z');
-  Cut.Groups = {{"Long", std::string(2047, 'm')}};
+  const std::string LongMaskList(2047, 'm');
+  Cut.Groups = {{"Long", LongMaskList}};
 
   PluginSettings AfterBigLine;
   AfterBigLine.FallbackGroup = "after";

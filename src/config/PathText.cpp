@@ -1,7 +1,5 @@
 #include "config/PathText.h"
 
-#include <algorithm>
-
 namespace quorvel {
 
 bool IsTrailByte(std::string_view Text, std::size_t Index, const LeadByteSet& LeadBytes) noexcept {
@@ -10,6 +8,17 @@ bool IsTrailByte(std::string_view Text, std::size_t Index, const LeadByteSet& Le
   return Run % 2 == 1;
 }
 
+namespace {
+
+// The separators are one or two bytes, too few for a library search to pay.
+bool IsOneOf(char Byte, std::string_view Set) noexcept {
+  for (const char Member : Set)
+    if (Byte == Member) return true;
+  return false;
+}
+
+}  // namespace
+
 std::size_t FolderPartLength(std::string_view Path, std::string_view Separators,
                              const LeadByteSet& LeadBytes) noexcept {
   // Searched from the end: the last separator is the one wanted, and in the
@@ -17,10 +26,7 @@ std::size_t FolderPartLength(std::string_view Path, std::string_view Separators,
   // from each candidate keeps the search correct without a forward scan;
   // only a long run of lead bytes right before a candidate costs more.
   for (std::size_t Index = Path.size(); Index-- > 0;) {
-    // The separators are one or two bytes: a plain loop, not a library search.
-    if (std::find(Separators.begin(), Separators.end(), Path[Index]) != Separators.end() &&
-        !IsTrailByte(Path, Index, LeadBytes))
-      return Index + 1;
+    if (IsOneOf(Path[Index], Separators) && !IsTrailByte(Path, Index, LeadBytes)) return Index + 1;
   }
   return 0;
 }

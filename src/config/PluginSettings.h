@@ -3,15 +3,18 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
 
-// One key of the "group" section, in file order.
+// One key of the "group" section, in file order. Its texts belong to the
+// settings that hold it (PluginSettings::GroupTexts).
 struct GroupEntry {
-  std::string Name;      // the key as the listing gives it
-  std::string MaskList;  // its value, masks separated by ";", cut by the Group field
+  std::string_view Name;      // the key as the listing gives it
+  std::string_view MaskList;  // its value, masks separated by ";", cut by the Group field
 };
 
 struct PluginSettings {
@@ -20,6 +23,11 @@ struct PluginSettings {
   int UnitLimit = 2;  // the highest unit index the size fields may reach, 0 to 4
   bool GroupFolders = false;
   std::vector<GroupEntry> Groups;
+  // The bytes that the texts of Groups point into when they were read from a
+  // file, shared by every copy of these settings: one block for a whole
+  // section instead of one for each text. Groups set up by other means point
+  // at texts that must outlive the settings.
+  std::shared_ptr<const std::string> GroupTexts;
 };
 
 // The folder of the plugin's own module file with its trailing separator;

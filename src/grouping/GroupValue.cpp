@@ -33,7 +33,7 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   const GroupEntry* Chosen = nullptr;
   for (const GroupEntry& Group : Settings.Groups)
     if (NameFitsAnyMask(Name, Group.MaskList, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
-  return {FieldString, Chosen != nullptr ? Chosen->Name : Settings.FallbackGroup};
+  return {FieldString, Chosen != nullptr ? std::string(Chosen->Name) : Settings.FallbackGroup};
 }
 
 }  // namespace quorvel
