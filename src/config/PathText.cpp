@@ -8,25 +8,18 @@ bool IsTrailByte(std::string_view Text, std::size_t Index, const LeadByteSet& Le
   return Run % 2 == 1;
 }
 
-namespace {
-
-// The separators are one or two bytes, too few for a library search to pay.
-bool IsOneOf(char Byte, std::string_view Set) noexcept {
-  for (const char Member : Set)
-    if (Byte == Member) return true;
-  return false;
-}
-
-}  // namespace
-
 std::size_t FolderPartLength(std::string_view Path, std::string_view Separators,
                              const LeadByteSet& LeadBytes) noexcept {
   // Searched from the end: the last separator is the one wanted, and in the
   // common case it lies a few bytes from the end. Counting lead bytes back
   // from each candidate keeps the search correct without a forward scan;
   // only a long run of lead bytes right before a candidate costs more.
+  // There are one or two separators, compared inline.
+  if (Separators.empty()) return 0;
+  const char First = Separators.front(), Last = Separators.back();
   for (std::size_t Index = Path.size(); Index-- > 0;) {
-    if (IsOneOf(Path[Index], Separators) && !IsTrailByte(Path, Index, LeadBytes)) return Index + 1;
+    const char Byte = Path[Index];
+    if ((Byte == First || Byte == Last) && !IsTrailByte(Path, Index, LeadBytes)) return Index + 1;
   }
   return 0;
 }

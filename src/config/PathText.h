@@ -13,8 +13,8 @@ namespace quorvel {
 bool IsTrailByte(std::string_view Text, std::size_t Index, const LeadByteSet& LeadBytes) noexcept;
 
 // The length of the folder part of Path: everything up to and including the
-// last byte that is one of Separators and not the second byte of a
-// double-byte character; 0 when there is none.
+// last byte that is one of Separators (one or two bytes) and not the second
+// byte of a double-byte character; 0 when there is none.
 std::size_t FolderPartLength(std::string_view Path, std::string_view Separators,
                              const LeadByteSet& LeadBytes) noexcept;
 

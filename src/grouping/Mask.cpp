@@ -447,6 +447,44 @@ bool FitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByt
   }
 }
 
+
+// Whether no mask of MaskList can be malformed, as far as one look at the
+// whole list tells, for a code page without lead bytes: a mask is malformed
+// only by a set or by its 31st star group, and 31 star groups need 31 "*"
+// with a byte between each two, 61 bytes.
+bool HoldsNoMalformedMask(std::string_view MaskList) noexcept {
+  return MaskList.size() < 2 * MaxStarGroups + 1 && MaskList.find('[') == std::string_view::npos;
+}
+
+// Whether Mask, well formed and without sets or lead bytes, cannot fit Name
+// by its first or last byte alone: a byte other than "*" and "?" there is a
+// literal step held to that end of the name.
+bool EndsRuleOut(std::string_view Mask, std::string_view Name) noexcept {
+  if (Mask.empty()) return !Name.empty();
+  auto Literal = [](char Byte) noexcept { return Byte != '*' && Byte != '?'; };
+  auto Differ = [](char MaskByte, char NameByte) noexcept {
+    return Fold(static_cast<std::uint8_t>(MaskByte)) != Fold(static_cast<std::uint8_t>(NameByte));
+  };
+  if (Literal(Mask.front()) && (Name.empty() || Differ(Mask.front(), Name.front()))) return true;
+  return Literal(Mask.back()) && (Name.empty() || Differ(Mask.back(), Name.back()));
+}
+
+// NameFitsAnyMask for a list that HoldsNoMalformedMask, in a code page
+// without lead bytes. No mask can fail, so the first that fits decides; and
+// most masks ("*.jpg" for "notes.TXT") are ruled out by one byte at an end of
+// the name, before their steps are looked at.
+bool FitsAnyWellFormedMask(std::string_view Name, std::string_view MaskList) {
+  const char* Begin = MaskList.data();
+  const char* const End = Begin + MaskList.size();
+  for (;;) {
+    const char* Stop = Begin;
+    while (Stop != End && *Stop != ';') ++Stop;
+    const std::string_view Mask(Begin, static_cast<std::size_t>(Stop - Begin));
+    if (!EndsRuleOut(Mask, Name) && NameFitsMask(Name, Mask, LeadByteSet())) return true;
+    if (Stop == End) return false;  // the list ends as if one more ";" stood there
+    Begin = Stop + 1;
+  }
+}
 }  // namespace
 
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
@@ -490,8 +528,10 @@ bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSe
 }
 
 bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes) {
-  if (LeadBytes.none())
+  if (LeadBytes.none()) {
+    if (HoldsNoMalformedMask(MaskList)) return FitsAnyWellFormedMask(Name, MaskList);
     return FitsAnyMask(Name, MaskList, LeadBytes, [](std::uint8_t Byte) noexcept { return ListStops[Byte]; });
+  }
   LeadByteSet Stops = RunStops(LeadBytes);
   Stops.set(';');
   return FitsAnyMask(Name, MaskList, LeadBytes, [&Stops](std::uint8_t Byte) noexcept { return Stops[Byte]; });
