@@ -91,9 +91,10 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
 PluginSettings ReadPluginSettings() {
   // Without the module's own folder there is no file beside the module to
   // read; a bare "quorvel.ini" would let the system search elsewhere.
-  const std::string Directory = ModuleDirectory();
-  if (Directory.empty()) return PluginSettings{};
-  return ReadPluginSettingsFrom(Directory + "quorvel.ini");
+  std::string ConfigPath = ModuleDirectory();
+  if (ConfigPath.empty()) return PluginSettings{};
+  ConfigPath += "quorvel.ini";
+  return ReadPluginSettingsFrom(ConfigPath);
 }
 
 }  // namespace quorvel

@@ -44,7 +44,10 @@ char ChildSeparator() noexcept;
 
 // The full path of the plugin's own module file (never the host program's),
 // or nothing when the system cannot tell or the path does not fit its limit.
+// The text has room for ModulePathSpareRoom more bytes: every request puts
+// the name of a file beside the module in the place of its own.
 std::optional<std::string> ModuleFilePath();
+inline constexpr std::size_t ModulePathSpareRoom = 16;
 
 // ---- Files -----------------------------------------------------------------
 

@@ -13,6 +13,15 @@ namespace {
 // Fixed at load; only tests replace it, before any request.
 LeadByteSet LeadBytesOfThisProcess;
 
+// The path with room to spare, so that a file name beside the module is
+// put in its place without the text growing.
+std::string WithRoomForAName(std::string_view Path) {
+  std::string Text;
+  Text.reserve(Path.size() + ModulePathSpareRoom);
+  Text = Path;
+  return Text;
+}
+
 }  // namespace
 
 const LeadByteSet& UserLeadBytes() noexcept { return LeadBytesOfThisProcess; }
@@ -30,10 +39,9 @@ std::optional<std::string> ModuleFilePath() {
   Dl_info Info{};
   if (dladdr(reinterpret_cast<void*>(&ModuleFilePath), &Info) == 0 || Info.dli_fname == nullptr)
     return std::nullopt;
-  if (Info.dli_fname[0] == '/') return std::string(Info.dli_fname);
   char Resolved[PATH_MAX];
-  if (realpath(Info.dli_fname, Resolved) == nullptr) return std::nullopt;
-  return std::string(Resolved);
+  if (Info.dli_fname[0] != '/' && realpath(Info.dli_fname, Resolved) == nullptr) return std::nullopt;
+  return WithRoomForAName(Info.dli_fname[0] == '/' ? Info.dli_fname : Resolved);
 }
 
 }  // namespace quorvel

@@ -43,7 +43,12 @@ std::optional<std::string> ModuleFilePath() {
   // A full buffer means the path was cut, and a cut path may name another
   // folder: then there is no module folder to read from.
   if (Length == 0 || Length >= sizeof Buffer) return std::nullopt;
-  return std::string(Buffer, Length);
+  // Room to spare, so that a file name beside the module is put in its
+  // place without the text growing.
+  std::string Path;
+  Path.reserve(Length + ModulePathSpareRoom);
+  Path.assign(Buffer, Length);
+  return Path;
 }
 
 }  // namespace quorvel
