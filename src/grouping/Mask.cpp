@@ -349,7 +349,7 @@ std::size_t FindStep(const CompiledMask& Compiled, const MaskStep& Step, std::st
   }
 }
 
-// Kept out of the scans below, which handle most masks without it.
+// Kept out of NameFitsMask, which answers most masks without it.
 [[gnu::noinline]] bool CompileAndFit(std::string_view Name, std::string_view Mask,
                                      const LeadByteSet& LeadBytes) {
   CompiledMask Compiled;
@@ -383,83 +383,62 @@ inline bool SameFolded(const char* Part, std::string_view Plain) noexcept {
   return SameFolded(Name.data(), Mask.Head) && SameFolded(Name.data() + Name.size() - Mask.Tail.size(), Mask.Tail);
 }
 
-// One mask read in a single pass: where it ends and, if it is plain, its parts.
+// One mask read in a single pass: whether it is plain, and its parts if so.
 struct MaskScan {
-  const char* End;  // the end of the text, or in a list the ";" that ends the mask
   bool Plain;
   PlainMask Parts;  // set when Plain
 };
 
-// Reads the mask that begins at Begin. IsStop tells the bytes that end a run
-// of plain bytes (RunStops), and in a list also ";", which ends the mask.
-template <bool InList, typename StopTest>
-[[gnu::always_inline]] inline MaskScan ScanMask(const char* const Begin, const char* const End,
-                                                StopTest IsStop) noexcept {
+// Reads Mask; IsStop tells the bytes that end a run of plain bytes (RunStops).
+template <typename StopTest>
+[[gnu::always_inline]] inline MaskScan ScanMask(std::string_view Mask, StopTest IsStop) noexcept {
+  const char* const Begin = Mask.data();
+  const char* const End = Begin + Mask.size();
   const char* Next = Begin;
   auto SkipPlainBytes = [&]() noexcept {
     while (Next != End && !IsStop(static_cast<std::uint8_t>(*Next))) ++Next;
   };
-  auto Ended = [&]() noexcept { return Next == End || (InList && *Next == ';'); };
   SkipPlainBytes();
   const std::string_view Head(Begin, static_cast<std::size_t>(Next - Begin));
-  if (Ended()) return {Next, true, {Head, false, {}}};
-  if (*Next == '*') {
-    do ++Next;
-    while (Next != End && (*Next == '*' || *Next == '?'));
-    const char* const TailBegin = Next;
-    SkipPlainBytes();
-    if (Ended()) return {Next, true, {Head, true, std::string_view(TailBegin, static_cast<std::size_t>(Next - TailBegin))}};
-  }
-  // Of another form: only where it ends is wanted here.
-  if constexpr (InList) {
-    const void* const Separator = std::memchr(Next, ';', static_cast<std::size_t>(End - Next));
-    return {Separator != nullptr ? static_cast<const char*>(Separator) : End, false, {}};
-  }
-  return {End, false, {}};
+  if (Next == End) return {true, {Head, false, {}}};
+  if (*Next != '*') return {false, {}};
+  do ++Next;
+  while (Next != End && (*Next == '*' || *Next == '?'));
+  const char* const TailBegin = Next;
+  SkipPlainBytes();
+  if (Next != End) return {false, {}};
+  return {true, {Head, true, std::string_view(TailBegin, static_cast<std::size_t>(End - TailBegin))}};
 }
 
-// Tables for the stops when there are no lead bytes, as on POSIX and in every
-// single-byte code page: then one load a byte tells a stop. A mask alone
-// holds ";" as a plain byte; in a list it ends the mask.
-constexpr std::array<bool, 256> StopTable(bool InList) {
+// The stops when there are no lead bytes, as on POSIX and in every
+// single-byte code page: then one table load a byte tells a stop.
+constexpr std::array<bool, 256> StepBytes = [] {
   std::array<bool, 256> Table{};
   Table['*'] = Table['?'] = Table['['] = true;
-  Table[';'] = InList;
   return Table;
-}
-constexpr std::array<bool, 256> MaskStops = StopTable(false);
-constexpr std::array<bool, 256> ListStops = StopTable(true);
+}();
 
-template <typename StopTest>
-bool FitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes,
-                 StopTest IsStop) {
-  const char* Begin = MaskList.data();
-  const char* const End = Begin + MaskList.size();
-  bool Fits = false;
-  for (;;) {
-    const MaskScan Mask = ScanMask<true>(Begin, End, IsStop);
-    const bool MaskFits =
-        Mask.Plain ? FitsPlainMask(Mask.Parts, Name)
-                   : CompileAndFit(Name, std::string_view(Begin, static_cast<std::size_t>(Mask.End - Begin)), LeadBytes);
-    Fits = Fits || MaskFits;
-    if (Mask.End == End) return Fits;  // the list ends as if one more ";" stood there
-    Begin = Mask.End + 1;
-  }
+// The end of the mask of a list that begins at Begin: its ";", or End.
+// Masks are a few bytes long, too short for a library search to pay.
+[[gnu::always_inline]] inline const char* MaskEnd(const char* Begin, const char* const End) noexcept {
+  while (Begin != End && *Begin != ';') ++Begin;
+  return Begin;
 }
 
-
-// Whether no mask of MaskList can be malformed, as far as one look at the
-// whole list tells, for a code page without lead bytes: a mask is malformed
-// only by a set or by its 31st star group, and 31 star groups need 31 "*"
-// with a byte between each two, 61 bytes.
-bool HoldsNoMalformedMask(std::string_view MaskList) noexcept {
-  return MaskList.size() < 2 * MaxStarGroups + 1 && MaskList.find('[') == std::string_view::npos;
+// Whether no mask of Masks, one mask or a whole list, can be malformed, as
+// far as one look tells: only a set or a 31st star group makes a malformed
+// mask, and 31 star groups need 31 "*" with a byte between each two, 61
+// bytes. A "[" that is the second byte of a double-byte character counts
+// too, to be safe.
+bool HoldsNoMalformedMask(std::string_view Masks) noexcept {
+  return Masks.size() < 2 * MaxStarGroups + 1 && Masks.find('[') == std::string_view::npos;
 }
 
-// Whether Mask, well formed and without sets or lead bytes, cannot fit Name
-// by its first or last byte alone: a byte other than "*" and "?" there is a
-// literal step held to that end of the name.
-bool EndsRuleOut(std::string_view Mask, std::string_view Name) noexcept {
+// Whether Mask, well formed and without sets, cannot fit Name by its first
+// or last byte alone. Any other byte than "*" and "?" there belongs to a step
+// held to that end of the name: a literal, folded, or a double-byte
+// character, exact, which differs folded if it differs at all.
+[[gnu::always_inline]] inline bool EndsRuleOut(std::string_view Mask, std::string_view Name) noexcept {
   if (Mask.empty()) return !Name.empty();
   auto Literal = [](char Byte) noexcept { return Byte != '*' && Byte != '?'; };
   auto Differ = [](char MaskByte, char NameByte) noexcept {
@@ -469,22 +448,6 @@ bool EndsRuleOut(std::string_view Mask, std::string_view Name) noexcept {
   return Literal(Mask.back()) && (Name.empty() || Differ(Mask.back(), Name.back()));
 }
 
-// NameFitsAnyMask for a list that HoldsNoMalformedMask, in a code page
-// without lead bytes. No mask can fail, so the first that fits decides; and
-// most masks ("*.jpg" for "notes.TXT") are ruled out by one byte at an end of
-// the name, before their steps are looked at.
-bool FitsAnyWellFormedMask(std::string_view Name, std::string_view MaskList) {
-  const char* Begin = MaskList.data();
-  const char* const End = Begin + MaskList.size();
-  for (;;) {
-    const char* Stop = Begin;
-    while (Stop != End && *Stop != ';') ++Stop;
-    const std::string_view Mask(Begin, static_cast<std::size_t>(Stop - Begin));
-    if (!EndsRuleOut(Mask, Name) && NameFitsMask(Name, Mask, LeadByteSet())) return true;
-    if (Stop == End) return false;  // the list ends as if one more ";" stood there
-    Begin = Stop + 1;
-  }
-}
 }  // namespace
 
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
@@ -515,26 +478,40 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
 }
 
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
-  const char* const Begin = Mask.data();
-  const char* const End = Begin + Mask.size();
   MaskScan Scan;
   if (LeadBytes.none()) {
-    Scan = ScanMask<false>(Begin, End, [](std::uint8_t Byte) noexcept { return MaskStops[Byte]; });
+    Scan = ScanMask(Mask, [](std::uint8_t Byte) noexcept { return StepBytes[Byte]; });
   } else {
     const LeadByteSet Stops = RunStops(LeadBytes);
-    Scan = ScanMask<false>(Begin, End, [&Stops](std::uint8_t Byte) noexcept { return Stops[Byte]; });
+    Scan = ScanMask(Mask, [&Stops](std::uint8_t Byte) noexcept { return Stops[Byte]; });
   }
   return Scan.Plain ? FitsPlainMask(Scan.Parts, Name) : CompileAndFit(Name, Mask, LeadBytes);
 }
 
 bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes) {
-  if (LeadBytes.none()) {
-    if (HoldsNoMalformedMask(MaskList)) return FitsAnyWellFormedMask(Name, MaskList);
-    return FitsAnyMask(Name, MaskList, LeadBytes, [](std::uint8_t Byte) noexcept { return ListStops[Byte]; });
+  const char* const End = MaskList.data() + MaskList.size();
+  if (HoldsNoMalformedMask(MaskList)) {
+    // No mask can fail, so the first that fits decides, and most masks
+    // ("*.jpg" for "notes.TXT") are ruled out by their ends alone.
+    for (const char* Begin = MaskList.data();; ++Begin) {
+      const char* const Stop = MaskEnd(Begin, End);
+      const std::string_view Mask(Begin, static_cast<std::size_t>(Stop - Begin));
+      if (!EndsRuleOut(Mask, Name) && NameFitsMask(Name, Mask, LeadBytes)) return true;
+      if (Stop == End) return false;  // the list ends as if one more ";" stood there
+      Begin = Stop;
+    }
   }
-  LeadByteSet Stops = RunStops(LeadBytes);
-  Stops.set(';');
-  return FitsAnyMask(Name, MaskList, LeadBytes, [&Stops](std::uint8_t Byte) noexcept { return Stops[Byte]; });
+  // Some mask may be malformed, and every one is tried for that; those that
+  // cannot be only while the answer is open and their ends allow a fit.
+  bool Fits = false;
+  for (const char* Begin = MaskList.data();; ++Begin) {
+    const char* const Stop = MaskEnd(Begin, End);
+    const std::string_view Mask(Begin, static_cast<std::size_t>(Stop - Begin));
+    if (!(HoldsNoMalformedMask(Mask) && (Fits || EndsRuleOut(Mask, Name))))
+      Fits = NameFitsMask(Name, Mask, LeadBytes) || Fits;
+    if (Stop == End) return Fits;
+    Begin = Stop;
+  }
 }
 
 }  // namespace quorvel
