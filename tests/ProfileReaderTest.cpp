@@ -362,7 +362,9 @@ TEST(ProfileReader, AnswersAsTheWindowsReaderDoes) {
   }
 }
 
-using KeyValues = std::vector<std::pair<std::string, std::string>>;
+// The texts of a listing as handed out, which stay valid while the file is
+// held, so they are kept as they came and read only once it is done.
+using KeyValues = std::vector<std::pair<std::string_view, std::string_view>>;
 
 bool Collect(void* Context, std::string_view Name, std::string_view Value) {
   static_cast<KeyValues*>(Context)->emplace_back(Name, Value);

@@ -17,40 +17,19 @@ std::string ModuleDirectory() {
 
 namespace {
 
-// The "group" section as its listing is walked: every name and mask list is
-// copied into Texts, one after another, and Groups holds their sizes in order,
-// until PointIntoTexts makes them views of the copies.
-struct GroupReading {
-  std::string Texts;
-  std::vector<GroupEntry> Groups;
-};
-
 bool AddGroup(void* Context, std::string_view Name, std::string_view MaskList) {
   if (Name.empty()) return false;  // a walk of the key listing ends at its first empty name
-  auto& Reading = *static_cast<GroupReading*>(Context);
-  Reading.Texts.append(Name).append(MaskList);
-  // Views of the listing's own texts for now, which end with the visit:
-  // only their sizes are used afterwards.
-  Reading.Groups.push_back({Name, MaskList});
+  auto& Groups = *static_cast<std::vector<GroupEntry>*>(Context);
+  // Room for the groups of a usual file, so that they are added without moving.
+  if (Groups.empty()) Groups.reserve(16);
+  Groups.push_back({Name, MaskList});
   return true;
-}
-
-void PointIntoTexts(std::vector<GroupEntry>& Groups, const std::string& Texts) noexcept {
-  const char* Next = Texts.data();
-  auto Take = [&Next](std::string_view& Text) noexcept {
-    Text = std::string_view(Next, Text.size());
-    Next += Text.size();
-  };
-  for (GroupEntry& Group : Groups) {
-    Take(Group.Name);
-    Take(Group.MaskList);
-  }
 }
 
 }  // namespace
 
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
-  const ProfileFile File = OpenProfile(ConfigPath);
+  ProfileFile File = OpenProfile(ConfigPath);
   PluginSettings Settings;
 
   // Every key of "config" as a lookup of it gives it, in one search of the
@@ -76,15 +55,9 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
 
   // Each name of the key listing, in file order and duplicates kept, with the
   // text that a lookup of that name gives, in one walk of the section.
-  GroupReading Reading;
-  // Room for the groups of a usual file, so that they are added without moving.
-  Reading.Texts.reserve(512);
-  Reading.Groups.reserve(16);
-  ListProfileKeyValues(File, "group", "*.*", AddGroup, &Reading);
-  auto Texts = std::make_shared<const std::string>(std::move(Reading.Texts));
-  PointIntoTexts(Reading.Groups, *Texts);
-  Settings.Groups = std::move(Reading.Groups);
-  Settings.GroupTexts = std::move(Texts);
+  // The groups point into the file's own texts, so the settings keep it.
+  ListProfileKeyValues(File, "group", "*.*", AddGroup, &Settings.Groups);
+  Settings.GroupTexts = std::shared_ptr<const void>(std::move(File));
   return Settings;
 }
 

@@ -23,11 +23,11 @@ struct PluginSettings {
   int UnitLimit = 2;  // the highest unit index the size fields may reach, 0 to 4
   bool GroupFolders = false;
   std::vector<GroupEntry> Groups;
-  // The bytes that the texts of Groups point into when they were read from a
-  // file, shared by every copy of these settings: one block for a whole
-  // section instead of one for each text. Groups set up by other means point
-  // at texts that must outlive the settings.
-  std::shared_ptr<const std::string> GroupTexts;
+  // What the texts of Groups point into when they were read from a file: the
+  // file as the platform holds it, shared by every copy of these settings, so
+  // that no text is copied. Groups set up by other means point at texts that
+  // must outlive the settings.
+  std::shared_ptr<const void> GroupTexts;
 };
 
 // The folder of the plugin's own module file with its trailing separator;

@@ -140,16 +140,17 @@ void ProfileValues(const ProfileFile& File, const std::string& Section,
 std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section);
 
 // What ListProfileKeyValues hands each key to: a name of the listing and the
-// value that a lookup of that name gives, both valid during the visit only.
-// Returning false ends the listing there.
+// value that a lookup of that name gives. Both stay valid as long as the file
+// is held, so that a caller can keep them without copying. Returning false
+// ends the listing there.
 using VisitProfileKey = bool (*)(void* Context, std::string_view Name, std::string_view Value);
 
 // Walks ProfileKeyBlock(File, Section) from its start, name by name up to
 // each zero byte (empty names included, the last one perhaps cut at the
 // limit), and visits each name with its value as a lookup of that name with
 // Default gives it: the answers of those calls, with no listing to build and
-// split.
-void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, const std::string& Default,
+// split. A value may be the default itself, so Default must outlive File.
+void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, std::string_view Default,
                           VisitProfileKey Visit, void* Context);
 
 }  // namespace quorvel

@@ -91,9 +91,11 @@ std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section)
   return ListProfileSectionKeys(File->Profile, AsCString(Section));
 }
 
-void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, const std::string& Default,
+// Names and values are views of the parsed bytes, or of Default.
+void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, std::string_view Default,
                           VisitProfileKey Visit, void* Context) {
-  ListProfileSectionKeyValues(File->Profile, AsCString(Section), AsCString(Default), Visit, Context);
+  ListProfileSectionKeyValues(File->Profile, AsCString(Section), Default.substr(0, Default.find('\0')), Visit,
+                              Context);
 }
 
 }  // namespace quorvel

@@ -3,12 +3,17 @@
 // lookups still ask the system once for each.
 #include <windows.h>
 
+#include <deque>
+
 #include "platform/Platform.h"
 
 namespace quorvel {
 
 struct ProfileData {
   std::string Path;
+  // The key blocks and values that listings handed out, kept as long as the
+  // file is held; a deque never moves what it holds.
+  std::deque<std::string> Kept;
 };
 
 void ProfileDataDeleter::operator()(ProfileData* Data) const noexcept { delete Data; }
@@ -44,15 +49,17 @@ std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section)
   return Buffer;
 }
 
-void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, const std::string& Default,
+void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, std::string_view Default,
                           VisitProfileKey Visit, void* Context) {
-  const std::string Block = ProfileKeyBlock(File, Section);
-  std::string_view Rest = Block;
+  const std::string DefaultText(Default);
+  std::string_view Rest = File->Kept.emplace_back(ProfileKeyBlock(File, Section));
   while (!Rest.empty()) {
     const std::size_t End = Rest.find('\0');
     const std::string_view Name = Rest.substr(0, End);
     const std::string Key(Name);
-    if (!Visit(Context, Name, ValueOf(File, Section.c_str(), Key.c_str(), Default.c_str()))) return;
+    const std::string& Value =
+        File->Kept.emplace_back(ValueOf(File, Section.c_str(), Key.c_str(), DefaultText.c_str()));
+    if (!Visit(Context, Name, Value)) return;
     if (End == std::string_view::npos) return;
     Rest.remove_prefix(End + 1);
   }
