@@ -57,7 +57,7 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // text that a lookup of that name gives, in one walk of the section.
   // The groups point into the file's own texts, so the settings keep it.
   ListProfileKeyValues(File, "group", "*.*", AddGroup, &Settings.Groups);
-  Settings.GroupTexts = std::shared_ptr<const void>(std::move(File));
+  Settings.GroupTexts = std::move(File);
   return Settings;
 }
 

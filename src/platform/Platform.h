@@ -108,12 +108,10 @@ void RefuseListingForTests(const std::string& FolderPath);
 
 // What the platform keeps of one profile file for the length of a request:
 // the path on Windows, where every lookup asks the system; the parsed bytes on
-// POSIX, where the file is read once.
+// POSIX, where the file is read once. Shared, so that whatever keeps texts
+// of a listing can keep the file with them.
 struct ProfileData;
-struct ProfileDataDeleter {
-  void operator()(ProfileData* Data) const noexcept;
-};
-using ProfileFile = std::unique_ptr<ProfileData, ProfileDataDeleter>;
+using ProfileFile = std::shared_ptr<ProfileData>;
 
 // Never fails: a file that is absent or cannot be read answers every lookup
 // with its default and every listing with nothing.

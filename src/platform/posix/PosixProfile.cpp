@@ -17,8 +17,6 @@ struct ProfileData {
   ParsedProfile Profile;
 };
 
-void ProfileDataDeleter::operator()(ProfileData* Data) const noexcept { delete Data; }
-
 namespace {
 
 // Owns an open file descriptor.
@@ -79,7 +77,7 @@ std::string_view AsCString(const std::string& Text) noexcept { return Text.c_str
 }  // namespace
 
 ProfileFile OpenProfile(const std::string& Path) {
-  return ProfileFile(new ProfileData{ParseProfile(ReadWholeFile(Path))});
+  return std::make_shared<ProfileData>(ParseProfile(ReadWholeFile(Path)));
 }
 
 void ProfileValues(const ProfileFile& File, const std::string& Section,

@@ -16,9 +16,7 @@ struct ProfileData {
   std::deque<std::string> Kept;
 };
 
-void ProfileDataDeleter::operator()(ProfileData* Data) const noexcept { delete Data; }
-
-ProfileFile OpenProfile(const std::string& Path) { return ProfileFile(new ProfileData{Path}); }
+ProfileFile OpenProfile(const std::string& Path) { return std::make_shared<ProfileData>(ProfileData{Path, {}}); }
 
 namespace {
 
