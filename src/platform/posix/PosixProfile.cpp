@@ -77,7 +77,7 @@ std::string_view AsCString(const std::string& Text) noexcept { return Text.c_str
 }  // namespace
 
 ProfileFile OpenProfile(const std::string& Path) {
-  return std::make_shared<ProfileData>(ParseProfile(ReadWholeFile(Path)));
+  return std::make_shared<ProfileData>(ProfileData{ParseProfile(ReadWholeFile(Path))});
 }
 
 void ProfileValues(const ProfileFile& File, const std::string& Section,
