@@ -104,8 +104,8 @@ bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSe
 
 // Whether Name fits at least one mask of MaskList, whose masks are the pieces
 // between ";" as the Group field cuts them (SplitMaskList), read in place.
-// Every mask is tried, fitting or not, so a malformed one throws
-// EMaskException wherever it stands.
+// Answers as asking NameFitsMask of every mask would: a malformed mask
+// anywhere throws EMaskException, also after one that fits.
 bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes);
 
 }  // namespace quorvel
