@@ -66,28 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   CheckAsMaskList(Mask, Name, LeadBytes);
 
-  std::string Ours, Theirs;
   CompiledMask Compiled;
   OracleSteps Expected;
-  try {
-    Compiled = CompileMask(Mask, LeadBytes);
-  } catch (const EMaskException& Error) {
-    Ours = Error.what();
-  }
-  try {
-    Expected = OracleCompileMask(Mask, LeadBytes);
-  } catch (const EMaskException& Error) {
-    Theirs = Error.what();
-  }
+  const std::string Ours = MaskFaultOf([&] { Compiled = CompileMask(Mask, LeadBytes); });
+  const std::string Theirs = MaskFaultOf([&] { Expected = OracleCompileMask(Mask, LeadBytes); });
   if (Ours != Theirs) Disagree("messages differ", Mask, Name);
   if (!Ours.empty()) {
     // NameFitsMask fails the same way, whatever the name.
-    try {
-      NameFitsMask(Name, Mask, LeadBytes);
-      Disagree("NameFitsMask answered for a malformed mask", Mask, Name);
-    } catch (const EMaskException& Error) {
-      if (Ours != Error.what()) Disagree("NameFitsMask message differs", Mask, Name);
-    }
+    const std::string Again = MaskFaultOf([&] { NameFitsMask(Name, Mask, LeadBytes); });
+    if (Again.empty()) Disagree("NameFitsMask answered for a malformed mask", Mask, Name);
+    if (Again != Ours) Disagree("NameFitsMask message differs", Mask, Name);
     return 0;
   }
   if (OracleStepsOf(Compiled) != Expected) Disagree("steps differ", Mask, Name);

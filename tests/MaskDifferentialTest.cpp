@@ -87,19 +87,10 @@ struct Tally {
 // same steps. Gives the steps, or nothing for a malformed mask.
 std::optional<CompiledMask> CompileBoth(const std::string& Mask, const LeadByteSet& LeadBytes,
                                         Tally& Counts) {
-  std::string Ours, Theirs;
   std::optional<CompiledMask> Compiled;
   OracleSteps Expected;
-  try {
-    Compiled = CompileMask(Mask, LeadBytes);
-  } catch (const EMaskException& Error) {
-    Ours = Error.what();
-  }
-  try {
-    Expected = OracleCompileMask(Mask, LeadBytes);
-  } catch (const EMaskException& Error) {
-    Theirs = Error.what();
-  }
+  const std::string Ours = MaskFaultOf([&] { Compiled = CompileMask(Mask, LeadBytes); });
+  const std::string Theirs = MaskFaultOf([&] { Expected = OracleCompileMask(Mask, LeadBytes); });
   EXPECT_EQ(Shown(Ours), Shown(Theirs)) << "mask \"" << Shown(Mask) << '"';
   if (Compiled && Theirs.empty()) {
     EXPECT_TRUE(OracleStepsOf(*Compiled) == Expected) << "steps of \"" << Shown(Mask) << '"';
@@ -142,7 +133,10 @@ void CompareLongInputs(const std::string& Alphabet, const LeadByteSet& LeadBytes
   for (int Round = 0; Round < 1500; ++Round) {
     std::string Mask;
     const std::size_t Pieces = 1 + R.Below(30);
-    for (std::size_t Piece = 0; Piece < Pieces; ++Piece) Mask += "*" + R.Text(Alphabet, 3);
+    for (std::size_t Piece = 0; Piece < Pieces; ++Piece) {
+      Mask += '*';
+      Mask += R.Text(Alphabet, 3);
+    }
     const std::optional<CompiledMask> Compiled = CompileBoth(Mask, LeadBytes, Counts);
     if (!Compiled) continue;
     const OracleSteps Steps = OracleStepsOf(*Compiled);

@@ -30,6 +30,17 @@ struct OracleStep {
 
 using OracleSteps = std::vector<OracleStep>;
 
+// The message of the EMaskException that Run throws; empty when it throws none.
+template <typename Body>
+std::string MaskFaultOf(Body&& Run) {
+  try {
+    Run();
+  } catch (const EMaskException& Error) {
+    return Error.what();
+  }
+  return {};
+}
+
 inline OracleStep OracleStepOf(MaskStepKind Kind, unsigned char Byte = 0, unsigned char Trail = 0) {
   OracleStep Step;
   Step.Kind = Kind;

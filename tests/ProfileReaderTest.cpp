@@ -340,16 +340,21 @@ std::string Describe(const Question& Asked) {
          Asked.Default.substr(0, 40) + "\"";
 }
 
+// Puts the file of Case, if it has one, at quorvel.ini in Folder; gives that path.
+std::string PlaceCase(const IniCase& Case, const TempFolder& Folder) {
+  const std::string Path = Folder.PathOf("quorvel.ini");
+  if (Case.Kind == FileKind::Bytes) WriteFile(Path, Case.File);
+  if (Case.Kind == FileKind::Folder) std::filesystem::create_directory(Path);
+  return Path;
+}
+
 TEST(ProfileReader, AnswersAsTheWindowsReaderDoes) {
   const bool Wine = UnderWine();
   const bool DoubleByte = DoubleByteCodePage();
   for (const IniCase& Case : Cases()) {
     SCOPED_TRACE(Case.Title);
     const TempFolder Folder;
-    const std::string Path = Folder.PathOf("quorvel.ini");
-    if (Case.Kind == FileKind::Bytes) WriteFile(Path, Case.File);
-    if (Case.Kind == FileKind::Folder) std::filesystem::create_directory(Path);
-    const ProfileFile File = OpenProfile(Path);
+    const ProfileFile File = OpenProfile(PlaceCase(Case, Folder));
     for (const Question& Asked : Case.Questions) {
       SCOPED_TRACE(Describe(Asked));
       const bool WineDiffers = Wine && Asked.WineAnswer && (!Asked.OnlyInDoubleByteCodePage || DoubleByte);
@@ -379,10 +384,7 @@ TEST(ProfileReader, QuestionsAskedTogetherAnswerAsAskedAlone) {
   for (const IniCase& Case : Cases()) {
     SCOPED_TRACE(Case.Title);
     const TempFolder Folder;
-    const std::string Path = Folder.PathOf("quorvel.ini");
-    if (Case.Kind == FileKind::Bytes) WriteFile(Path, Case.File);
-    if (Case.Kind == FileKind::Folder) std::filesystem::create_directory(Path);
-    const ProfileFile File = OpenProfile(Path);
+    const ProfileFile File = OpenProfile(PlaceCase(Case, Folder));
     for (const Question& Asked : Case.Questions) {
       if (!Asked.Listing) continue;
       SCOPED_TRACE(Describe(Asked));
