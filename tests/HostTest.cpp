@@ -67,8 +67,16 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
   PROCESS_INFORMATION Process{};
   ProgramRun Run;
   const std::string WorkingFolder = Folder.string();
-  if (CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, WorkingFolder.c_str(), &Startup,
-                     &Process)) {
+  // A busy Wine now and then fails to start a process at all, which is not
+  // what these tests are about: such a start is tried once more, and a second
+  // failure is told in the run's standard error.
+  auto Start = [&] {
+    return CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, WorkingFolder.c_str(),
+                          &Startup, &Process) != FALSE;
+  };
+  const bool Started = Start() || Start();
+  const DWORD StartError = Started ? 0 : GetLastError();
+  if (Started) {
     WaitForSingleObject(Process.hProcess, INFINITE);
     DWORD Code = 0;
     GetExitCodeProcess(Process.hProcess, &Code);
@@ -80,6 +88,10 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
   CloseHandle(Err);
   Run.Out = ReadWhole(OutPath);
   Run.Err = ReadWhole(ErrPath);
+  if (!Started) {
+    Run.Err += "CreateProcessA failed with error ";
+    Run.Err += std::to_string(StartError);
+  }
   return Run;
 }
 #else
