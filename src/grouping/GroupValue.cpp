@@ -32,7 +32,8 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
   for (const GroupEntry& Group : Settings.Groups)
-    if (NameFitsAnyMask(Name, Group.MaskList, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
+    for (const std::string_view Mask : SplitMaskList(Group.MaskList))
+      if (NameFitsMask(Name, Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
   return {FieldString, Chosen != nullptr ? std::string(Chosen->Name) : Settings.FallbackGroup};
 }
 
