@@ -9,6 +9,7 @@ namespace quorvel {
 
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
   std::vector<std::string_view> Masks;
+  Masks.reserve(static_cast<std::size_t>(std::count(MaskList.begin(), MaskList.end(), ';')) + 1);
   for (std::size_t Begin = 0;;) {
     const std::size_t End = std::min(MaskList.find(';', Begin), MaskList.size());
     Masks.push_back(MaskList.substr(Begin, End - Begin));

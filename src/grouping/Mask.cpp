@@ -81,7 +81,7 @@ std::uint8_t ByteAt(std::string_view Text, std::size_t Index) noexcept {
 }
 
 // The mask goes into the message as data, never as a format.
-[[noreturn]] void ThrowInvalidMask(std::string_view Mask, std::size_t Position) {
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowInvalidMask(std::string_view Mask, std::size_t Position) {
   std::string Message;
   Message.reserve(Mask.size() + 40);
   Message += '\'';
@@ -96,15 +96,12 @@ std::size_t StepWidth(MaskStepKind Kind) noexcept {
   return Kind == MaskStepKind::End ? 0 : Kind == MaskStepKind::DoubleByte ? 2 : 1;
 }
 
-// The bytes that end a run of plain bytes: those that begin a step of another
-// kind, and the lead bytes.
-LeadByteSet RunStops(const LeadByteSet& LeadBytes) noexcept {
-  LeadByteSet Stops = LeadBytes;
-  Stops.set('*');
-  Stops.set('?');
-  Stops.set('[');
-  return Stops;
-}
+// The bytes that begin a step of another kind than a plain byte.
+constexpr std::array<bool, 256> StepBytes = [] {
+  std::array<bool, 256> Table{};
+  Table['*'] = Table['?'] = Table['['] = true;
+  return Table;
+}();
 
 // Room for every step that a mask of Length bytes can make: at most one for
 // each byte, and End. A short mask keeps them in the record; only a longer one
@@ -139,7 +136,7 @@ struct SetEnd {
 };
 
 // Reads the set whose "[" stands just before Index into Members.
-SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& LeadBytes,
+[[gnu::noinline]] SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& LeadBytes,
                ByteMembers& Members) {
   const std::size_t Length = Mask.size();
   const bool Negated = Index < Length && Mask[Index] == '!';
@@ -170,17 +167,24 @@ SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& Lead
 // Compiles Mask into Compiled, a fresh record: its steps and sets, and the
 // tail that Fits tests in one place, which begins at the last step with a
 // star group, or else at the first step.
+// Most code pages have no lead bytes (WithLeadBytes false), and then one
+// table load tells where a run of plain bytes ends.
+template <bool WithLeadBytes>
 void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSet& LeadBytes) {
   const std::size_t Length = Mask.size();
   MaskStep* const Steps = StepRoom(Compiled, Length);
-  const LeadByteSet Stops = RunStops(LeadBytes);
+  // The bytes that end a run of plain bytes: those of StepBytes and the lead
+  // bytes.
+  auto EndsRun = [&LeadBytes](std::uint8_t Byte) noexcept {
+    return StepBytes[Byte] || (WithLeadBytes && LeadBytes[Byte]);
+  };
   const char* const Begin = Mask.data();
   const char* const End = Begin + Length;
   const char* Next = Begin;
-  MaskStep* Out = Steps;
+  std::size_t Count = 0;  // steps made
   std::size_t SetCount = 0;
   std::size_t Width = 0;  // the bytes of a name that the steps so far take
-  const MaskStep* Tail = Steps;
+  std::size_t Tail = 0;
   std::size_t TailStart = 0;  // Width before Tail
   bool Star = false;
   int StarGroups = 0;
@@ -192,10 +196,10 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
       while (Next != End && (*Next == '*' || *Next == '?'));
       Star = true;
     }
-    MaskStep& Step = NewStep(*Out++);
+    MaskStep& Step = NewStep(Steps[Count++]);
     if (Next == End) {
       Step.Kind = MaskStepKind::End;
-    } else if (const std::uint8_t Byte = static_cast<std::uint8_t>(*Next); !Stops[Byte]) {
+    } else if (const std::uint8_t Byte = static_cast<std::uint8_t>(*Next); !EndsRun(Byte)) {
       Step.Byte = Fold(Byte);
       ++Next;
     } else if (Byte == '?') {
@@ -222,7 +226,7 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
     if (Star) {
       Step.Star = true;
       Star = false;
-      Tail = &Step;
+      Tail = Count - 1;
       TailStart = Width;
       // A later malformed set still wins, so the star fault waits for the end.
       // The position is that of the step's last byte, from 1.
@@ -233,15 +237,15 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
     Width += StepWidth(Step.Kind);
     // Most of a typical mask is plain bytes: take a run of them at once.
     const char* const Run = Next;
-    for (; Next != End && !Stops[static_cast<std::uint8_t>(*Next)]; ++Next)
-      NewStep(*Out++).Byte = Fold(static_cast<std::uint8_t>(*Next));
+    for (; Next != End && !EndsRun(static_cast<std::uint8_t>(*Next)); ++Next)
+      NewStep(Steps[Count++]).Byte = Fold(static_cast<std::uint8_t>(*Next));
     Width += static_cast<std::size_t>(Next - Run);
   }
   if (StarFault != 0) ThrowInvalidMask(Mask, StarFault);
   // The record describes itself: a longer mask's heap steps end with End.
-  Compiled.StepCount = static_cast<std::size_t>(Out - Steps);
-  if (Steps != Compiled.ShortSteps.Steps) Compiled.Heap->Steps.resize(Compiled.StepCount);
-  Compiled.TailStep = static_cast<std::size_t>(Tail - Steps);
+  Compiled.StepCount = Count;
+  if (Steps != Compiled.ShortSteps.Steps) Compiled.Heap->Steps.resize(Count);
+  Compiled.TailStep = Tail;
   Compiled.TailWidth = Width - TailStart;
 }
 
@@ -345,7 +349,10 @@ bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_v
 
 CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
   CompiledMask Compiled;
-  CompileInto(Compiled, Mask, LeadBytes);
+  if (LeadBytes.none())
+    CompileInto<false>(Compiled, Mask, LeadBytes);
+  else
+    CompileInto<true>(Compiled, Mask, LeadBytes);
   return Compiled;
 }
 
@@ -355,7 +362,9 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
   return FitsSteps(Compiled, Steps.data(), Name);
 }
 
-bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
+// A Group request asks this of every mask it holds: CompileMask and Fits are
+// taken into it whole, so that a mask costs one call.
+[[gnu::flatten]] bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
   return Fits(CompileMask(Mask, LeadBytes), Name);
 }
 
