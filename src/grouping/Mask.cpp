@@ -167,16 +167,14 @@ struct SetEnd {
 // Compiles Mask into Compiled, a fresh record: its steps and sets, and the
 // tail that Fits tests in one place, which begins at the last step with a
 // star group, or else at the first step.
-// Most code pages have no lead bytes (WithLeadBytes false), and then one
-// table load tells where a run of plain bytes ends.
-template <bool WithLeadBytes>
 void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSet& LeadBytes) {
   const std::size_t Length = Mask.size();
   MaskStep* const Steps = StepRoom(Compiled, Length);
   // The bytes that end a run of plain bytes: those of StepBytes and the lead
-  // bytes.
-  auto EndsRun = [&LeadBytes](std::uint8_t Byte) noexcept {
-    return StepBytes[Byte] || (WithLeadBytes && LeadBytes[Byte]);
+  // bytes. Most code pages have none, and then one table load tells.
+  const bool AnyLeadBytes = LeadBytes.any();
+  auto EndsRun = [&LeadBytes, AnyLeadBytes](std::uint8_t Byte) noexcept {
+    return StepBytes[Byte] || (AnyLeadBytes && LeadBytes[Byte]);
   };
   const char* const Begin = Mask.data();
   const char* const End = Begin + Length;
@@ -275,23 +273,9 @@ bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_vie
 // length of the name when there is none; not for End.
 std::size_t FindStep(const CompiledMask& Compiled, const MaskStep& Step, std::string_view Name,
                      std::size_t Position) noexcept {
-  const std::size_t Length = Name.size();
-  if (Position >= Length) return Length;
-  if (Step.Kind == MaskStepKind::Literal) {
-    // A letter differs from its other case only in bit 5, and any other byte
-    // stands for itself.
-    if (Step.Byte >= 'A' && Step.Byte <= 'Z') {
-      const char Lower = static_cast<char>(Step.Byte | 0x20);
-      for (; Position < Length; ++Position)
-        if ((Name[Position] | 0x20) == Lower) return Position;
-      return Length;
-    }
-    const void* Found = std::memchr(Name.data() + Position, Step.Byte, Length - Position);
-    return Found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(Found) - Name.data()) : Length;
-  }
-  for (; Position < Length; ++Position)
+  for (; Position < Name.size(); ++Position)
     if (TakesAt(Compiled, Step, Name, Position)) return Position;
-  return Length;
+  return Name.size();
 }
 
 // Whether the whole Name fits the steps of Compiled, which end with End.
@@ -349,10 +333,7 @@ bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_v
 
 CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
   CompiledMask Compiled;
-  if (LeadBytes.none())
-    CompileInto<false>(Compiled, Mask, LeadBytes);
-  else
-    CompileInto<true>(Compiled, Mask, LeadBytes);
+  CompileInto(Compiled, Mask, LeadBytes);
   return Compiled;
 }
 
