@@ -81,7 +81,7 @@ std::uint8_t ByteAt(std::string_view Text, std::size_t Index) noexcept {
 }
 
 // The mask goes into the message as data, never as a format.
-[[noreturn, gnu::noinline, gnu::cold]] void ThrowInvalidMask(std::string_view Mask, std::size_t Position) {
+[[noreturn]] void ThrowInvalidMask(std::string_view Mask, std::size_t Position) {
   std::string Message;
   Message.reserve(Mask.size() + 40);
   Message += '\'';
@@ -136,7 +136,7 @@ struct SetEnd {
 };
 
 // Reads the set whose "[" stands just before Index into Members.
-[[gnu::noinline]] SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& LeadBytes,
+SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& LeadBytes,
                ByteMembers& Members) {
   const std::size_t Length = Mask.size();
   const bool Negated = Index < Length && Mask[Index] == '!';
@@ -343,9 +343,7 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
   return FitsSteps(Compiled, Steps.data(), Name);
 }
 
-// A Group request asks this of every mask it holds: CompileMask and Fits are
-// taken into it whole, so that a mask costs one call.
-[[gnu::flatten]] bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
+bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
   return Fits(CompileMask(Mask, LeadBytes), Name);
 }
 
