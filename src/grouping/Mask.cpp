@@ -329,6 +329,18 @@ bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_v
 
 }  // namespace
 
+// Reading a compiled mask.
+
+std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
+  if (Compiled.Heap && !Compiled.Heap->Steps.empty()) return Compiled.Heap->Steps;
+  return {Compiled.ShortSteps.Steps, Compiled.StepCount};
+}
+
+const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept {
+  if (Step.SetIndex < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Step.SetIndex];
+  return Compiled.Heap->Sets[Step.SetIndex - CompiledMask::ShortSetCapacity];
+}
+
 // The three operations.
 
 CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
@@ -345,18 +357,6 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
 
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
   return Fits(CompileMask(Mask, LeadBytes), Name);
-}
-
-// Reading a compiled mask.
-
-std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
-  if (Compiled.Heap && !Compiled.Heap->Steps.empty()) return Compiled.Heap->Steps;
-  return {Compiled.ShortSteps.Steps, Compiled.StepCount};
-}
-
-const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept {
-  if (Step.SetIndex < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Step.SetIndex];
-  return Compiled.Heap->Sets[Step.SetIndex - CompiledMask::ShortSetCapacity];
 }
 
 }  // namespace quorvel
