@@ -170,6 +170,44 @@ TEST(MaskDifferential, DoubleByteLongInputs) {
   CompareLongInputs(DoubleByteAlphabet, Cp932LeadBytes(), 30);
 }
 
+// NameFitsMask answers masks of plain bytes around at most one star group
+// from their text; those answers must be the compiled mask's. The bytes are
+// chosen to tell folding apart (letters of both cases, accented letters that
+// do not fold) and, with lead bytes, double-byte characters, which compare
+// exactly and so must never be answered as folded bytes.
+void ComparePlainMasks(const std::string& Alphabet, const LeadByteSet& LeadBytes, std::uint32_t Seed) {
+  Random R(Seed);
+  Tally Counts;
+  for (int Round = 0; Round < 20000; ++Round) {
+    std::string Mask = R.Text(Alphabet, 6);
+    if (R.Below(4) != 0) {
+      const std::string Stars[] = {"*", "**", "*?", "*?*", "?*"};
+      Mask.insert(R.Below(Mask.size() + 1), Stars[R.Below(std::size(Stars))]);
+    }
+    const CompiledMask Compiled = CompileMask(Mask, LeadBytes);
+    const OracleSteps Steps = OracleCompileMask(Mask, LeadBytes);
+    for (int Attempt = 0; Attempt < 8; ++Attempt) {
+      const std::string Name = Attempt % 4 == 0 ? R.Text(Alphabet, 8) : NameLike(R, Mask, Alphabet);
+      const bool Expected = OracleSearchFits(Steps, Name);
+      if (NameFitsMask(Name, Mask, LeadBytes) != Expected || Fits(Compiled, Name) != Expected) {
+        ADD_FAILURE() << "NameFitsMask or Fits(\"" << Shown(Name) << "\", \"" << Shown(Mask) << "\") != " << Expected;
+        return;
+      }
+      ++(Expected ? Counts.Fitting : Counts.NotFitting);
+    }
+  }
+  EXPECT_GT(Counts.Fitting, 20000);
+  EXPECT_GT(Counts.NotFitting, 20000);
+}
+
+TEST(MaskDifferential, SingleBytePlainMasks) {
+  ComparePlainMasks("abAB. \xE9\xC9\\", {}, 1252);
+}
+
+TEST(MaskDifferential, DoubleBytePlainMasks) {
+  ComparePlainMasks("abAB. \xE9\x81\xE0", Cp932LeadBytes(), 9320);
+}
+
 // The table itself agrees with the search where both can run.
 TEST(MaskDifferential, TableAgreesWithSearch) {
   Random R(7);

@@ -1,21 +1,26 @@
 #include "grouping/GroupValue.h"
 
-#include <algorithm>
-
 #include "config/PathText.h"
 #include "grouping/Mask.h"
 
 namespace quorvel {
 
+void SplitMaskList(std::string_view MaskList, std::vector<std::string_view>& Masks) {
+  Masks.clear();
+  // Masks are a few bytes long, too short for a library search to pay.
+  std::size_t Begin = 0;
+  for (std::size_t Index = 0; Index < MaskList.size(); ++Index) {
+    if (MaskList[Index] != ';') continue;
+    Masks.push_back(MaskList.substr(Begin, Index - Begin));
+    Begin = Index + 1;
+  }
+  Masks.push_back(MaskList.substr(Begin));  // the list ends as if one more ";" stood there
+}
+
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
   std::vector<std::string_view> Masks;
-  Masks.reserve(static_cast<std::size_t>(std::count(MaskList.begin(), MaskList.end(), ';')) + 1);
-  for (std::size_t Begin = 0;;) {
-    const std::size_t End = std::min(MaskList.find(';', Begin), MaskList.size());
-    Masks.push_back(MaskList.substr(Begin, End - Begin));
-    if (End == MaskList.size()) return Masks;  // the list ends as if one more ";" stood there
-    Begin = End + 1;
-  }
+  SplitMaskList(MaskList, Masks);
+  return Masks;
 }
 
 std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
@@ -32,9 +37,12 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   // way, so a malformed mask anywhere fails every such request alike.
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
-  for (const GroupEntry& Group : Settings.Groups)
-    for (const std::string_view Mask : SplitMaskList(Group.MaskList))
+  std::vector<std::string_view> Masks;  // one list for every group of the request
+  for (const GroupEntry& Group : Settings.Groups) {
+    SplitMaskList(Group.MaskList, Masks);
+    for (const std::string_view Mask : Masks)
       if (NameFitsMask(Name, Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
+  }
   return {FieldString, Chosen != nullptr ? std::string(Chosen->Name) : Settings.FallbackGroup};
 }
 

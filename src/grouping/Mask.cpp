@@ -327,6 +327,59 @@ bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_v
   }
 }
 
+// Plain masks.
+//
+// Most masks that users write are plain bytes around at most one star group:
+// "*.jpg", "read*", "Makefile". Their steps are folded literals, so such a
+// mask fits exactly the names that begin with Head and end with Tail, folded,
+// and have room for both; without a star group the name must be Head alone.
+// A plain mask can never be malformed. A Group request asks every mask of the
+// section anew, and compiling is most of what a mask costs, so NameFitsMask
+// answers these from their text.
+struct PlainMask {
+  std::string_view Head;
+  bool Star = false;
+  std::string_view Tail;  // empty without a star group
+};
+
+// Mask as a plain mask, or nothing when it holds a "?" outside its one star
+// group, a set, a second star group or a lead byte.
+std::optional<PlainMask> AsPlainMask(std::string_view Mask, const LeadByteSet& LeadBytes) noexcept {
+  const bool AnyLeadBytes = LeadBytes.any();
+  const char* const Begin = Mask.data();
+  const char* const End = Begin + Mask.size();
+  const char* Next = Begin;
+  const auto SkipPlainBytes = [&] {
+    while (Next != End && !StepBytes[static_cast<std::uint8_t>(*Next)] &&
+           !(AnyLeadBytes && LeadBytes[static_cast<std::uint8_t>(*Next)]))
+      ++Next;
+  };
+  SkipPlainBytes();
+  const std::string_view Head(Begin, static_cast<std::size_t>(Next - Begin));
+  if (Next == End) return PlainMask{Head, false, {}};
+  if (*Next != '*') return std::nullopt;
+  do ++Next;
+  while (Next != End && (*Next == '*' || *Next == '?'));
+  const char* const TailBegin = Next;
+  SkipPlainBytes();
+  if (Next != End) return std::nullopt;
+  return PlainMask{Head, true, std::string_view(TailBegin, static_cast<std::size_t>(End - TailBegin))};
+}
+
+// Whether Part, as long as Plain, holds the bytes of Plain, folded.
+bool SameFolded(const char* Part, std::string_view Plain) noexcept {
+  for (std::size_t Index = 0; Index < Plain.size(); ++Index)
+    if (Fold(static_cast<std::uint8_t>(Part[Index])) != Fold(ByteAt(Plain, Index))) return false;
+  return true;
+}
+
+bool FitsPlainMask(const PlainMask& Mask, std::string_view Name) noexcept {
+  const std::size_t Needed = Mask.Head.size() + Mask.Tail.size();
+  if (Mask.Star ? Name.size() < Needed : Name.size() != Needed) return false;
+  return SameFolded(Name.data() + Name.size() - Mask.Tail.size(), Mask.Tail) &&
+         SameFolded(Name.data(), Mask.Head);
+}
+
 }  // namespace
 
 // Reading a compiled mask.
@@ -356,6 +409,7 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
 }
 
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
+  if (const std::optional<PlainMask> Plain = AsPlainMask(Mask, LeadBytes)) return FitsPlainMask(*Plain, Name);
   return Fits(CompileMask(Mask, LeadBytes), Name);
 }
 
