@@ -37,7 +37,9 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   // way, so a malformed mask anywhere fails every such request alike.
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
-  std::vector<std::string_view> Masks;  // one list for every group of the request
+  // One list for every group of the request, with room for a usual one.
+  std::vector<std::string_view> Masks;
+  Masks.reserve(16);
   for (const GroupEntry& Group : Settings.Groups) {
     SplitMaskList(Group.MaskList, Masks);
     for (const std::string_view Mask : Masks)

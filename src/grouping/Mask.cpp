@@ -408,9 +408,19 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
   return FitsSteps(Compiled, Steps.data(), Name);
 }
 
+namespace {
+
+// Out of NameFitsMask's line, so that the answer of a plain mask does not pay
+// for the frame of a compiled one.
+[[gnu::noinline]] bool CompileAndFit(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
+  return Fits(CompileMask(Mask, LeadBytes), Name);
+}
+
+}  // namespace
+
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
   if (const std::optional<PlainMask> Plain = AsPlainMask(Mask, LeadBytes)) return FitsPlainMask(*Plain, Name);
-  return Fits(CompileMask(Mask, LeadBytes), Name);
+  return CompileAndFit(Name, Mask, LeadBytes);
 }
 
 }  // namespace quorvel
