@@ -1,5 +1,7 @@
 #include "grouping/GroupValue.h"
 
+#include <algorithm>
+
 #include "config/PathText.h"
 #include "grouping/Mask.h"
 
@@ -7,14 +9,12 @@ namespace quorvel {
 
 void SplitMaskList(std::string_view MaskList, std::vector<std::string_view>& Masks) {
   Masks.clear();
-  // Masks are a few bytes long, too short for a library search to pay.
-  std::size_t Begin = 0;
-  for (std::size_t Index = 0; Index < MaskList.size(); ++Index) {
-    if (MaskList[Index] != ';') continue;
-    Masks.push_back(MaskList.substr(Begin, Index - Begin));
-    Begin = Index + 1;
+  for (std::size_t Begin = 0;;) {
+    const std::size_t End = std::min(MaskList.find(';', Begin), MaskList.size());
+    Masks.push_back(MaskList.substr(Begin, End - Begin));
+    if (End == MaskList.size()) return;  // the list ends as if one more ";" stood there
+    Begin = End + 1;
   }
-  Masks.push_back(MaskList.substr(Begin));  // the list ends as if one more ";" stood there
 }
 
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
