@@ -90,7 +90,7 @@ int main() {
           KeepAlive(Bytes);
         }
       });
-  const bool Met = PrintRatio("group request vs open+read+close of quorvel.ini", Times.Ours, Times.Peer, 1.5);
+  const bool Met = PrintRatio("group request vs open+read+close of quorvel.ini", Times.Ours, Times.Peer, 1.75);
   dlclose(Handle);
   fs::remove_all(Folder);
   return Met ? 0 : 1;

@@ -1,7 +1,6 @@
 // Arbitrary bytes into CompileMask and Fits, checked against the plain oracle
 // of the tests: the same message for a malformed mask, the same steps and the
-// same answer otherwise. Only EMaskException may leave CompileMask. The mask
-// is also read as a mask list, which must answer as its masks do one by one.
+// same answer otherwise. Only EMaskException may leave CompileMask.
 //
 // Input: one byte whose lowest bit chooses the lead bytes (0 none, 1 those of
 // code page 932), then the mask, a line feed, and the name (the rest).
@@ -12,7 +11,6 @@
 #include <string_view>
 
 #include "../tests/MaskOracle.h"
-#include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 
 namespace {
@@ -31,27 +29,6 @@ LeadByteSet Cp932LeadBytes() {
   std::abort();
 }
 
-// NameFitsAnyMask against the masks of the list tried one by one: the first
-// malformed one fails both with its message, or both give the same answer.
-void CheckAsMaskList(std::string_view List, std::string_view Name, const LeadByteSet& LeadBytes) {
-  bool Want = false;
-  std::string WantError;
-  for (const std::string_view Mask : SplitMaskList(List)) {
-    try {
-      Want = NameFitsMask(Name, Mask, LeadBytes) || Want;
-    } catch (const EMaskException& Error) {
-      WantError = Error.what();
-      break;
-    }
-  }
-  try {
-    if (NameFitsAnyMask(Name, List, LeadBytes) != Want || !WantError.empty())
-      Disagree("mask list differs from its masks", List, Name);
-  } catch (const EMaskException& Error) {
-    if (WantError != Error.what()) Disagree("mask list fails unlike its masks", List, Name);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -63,8 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::size_t Cut = Input.find('\n');
   const std::string_view Mask = Input.substr(0, Cut);
   const std::string_view Name = Cut == std::string_view::npos ? std::string_view() : Input.substr(Cut + 1);
-
-  CheckAsMaskList(Mask, Name, LeadBytes);
 
   CompiledMask Compiled;
   OracleSteps Expected;

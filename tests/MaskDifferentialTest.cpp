@@ -8,7 +8,6 @@
 #include <string>
 
 #include "MaskOracle.h"
-#include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 
 namespace quorvel {
@@ -171,71 +170,42 @@ TEST(MaskDifferential, DoubleByteLongInputs) {
   CompareLongInputs(DoubleByteAlphabet, Cp932LeadBytes(), 30);
 }
 
-// A mask list is read in place, and most of its masks are answered without
-// being compiled: it must answer as its masks do one by one, a malformed one
-// failing it with that mask's message.
-void CompareMaskLists(const std::string& Alphabet, const LeadByteSet& LeadBytes, std::uint32_t Seed) {
+// NameFitsMask answers masks of plain bytes around at most one star group
+// from their text; those answers must be the compiled mask's. The bytes are
+// chosen to tell folding apart (letters of both cases, accented letters that
+// do not fold) and, with lead bytes, double-byte characters, which compare
+// exactly and so must never be answered as folded bytes.
+void ComparePlainMasks(const std::string& Alphabet, const LeadByteSet& LeadBytes, std::uint32_t Seed) {
   Random R(Seed);
   Tally Counts;
   for (int Round = 0; Round < 20000; ++Round) {
-    std::string List;
-    const std::size_t Masks = 1 + R.Below(4);
-    for (std::size_t Mask = 0; Mask < Masks; ++Mask) {
-      if (Mask > 0) List += ';';
-      // Mostly the plain forms that users write, with a step of another kind
-      // now and then.
-      switch (R.Below(4)) {
-        case 0: List += R.Text(Alphabet, 6); break;
-        case 1: List += R.Text("abAB.x ", 3) + "*" + R.Text("abAB.x ", 4); break;
-        case 2: List += "*" + R.Text("abAB.x*?", 4); break;
-        default: List += R.Text("abAB.x", 5);
-      }
+    std::string Mask = R.Text(Alphabet, 6);
+    if (R.Below(4) != 0) {
+      const std::string Stars[] = {"*", "**", "*?", "*?*", "?*"};
+      Mask.insert(R.Below(Mask.size() + 1), Stars[R.Below(std::size(Stars))]);
     }
-    std::optional<bool> Expected = false;
-    std::string ExpectedError;
-    for (const std::string_view Mask : SplitMaskList(List)) {
-      try {
-        if (NameFitsMask("", Mask, LeadBytes)) {}
-      } catch (const EMaskException& Error) {
-        ExpectedError = Error.what();
-        Expected.reset();
-        break;
+    const CompiledMask Compiled = CompileMask(Mask, LeadBytes);
+    const OracleSteps Steps = OracleCompileMask(Mask, LeadBytes);
+    for (int Attempt = 0; Attempt < 8; ++Attempt) {
+      const std::string Name = Attempt % 4 == 0 ? R.Text(Alphabet, 8) : NameLike(R, Mask, Alphabet);
+      const bool Expected = OracleSearchFits(Steps, Name);
+      if (NameFitsMask(Name, Mask, LeadBytes) != Expected || Fits(Compiled, Name) != Expected) {
+        ADD_FAILURE() << "NameFitsMask or Fits(\"" << Shown(Name) << "\", \"" << Shown(Mask) << "\") != " << Expected;
+        return;
       }
-    }
-    for (int Attempt = 0; Attempt < 4; ++Attempt) {
-      const std::vector<std::string_view> Pieces = SplitMaskList(List);
-      const std::string Name = NameLike(R, std::string(Pieces[R.Below(Pieces.size())]), Alphabet);
-      bool Want = false;
-      if (Expected)
-        for (const std::string_view Mask : Pieces) Want = NameFitsMask(Name, Mask, LeadBytes) || Want;
-      try {
-        const bool Got = NameFitsAnyMask(Name, List, LeadBytes);
-        if (!Expected || Got != Want) {
-          ADD_FAILURE() << "NameFitsAnyMask(\"" << Shown(Name) << "\", \"" << Shown(List) << "\") = " << Got;
-          return;
-        }
-        ++(Got ? Counts.Fitting : Counts.NotFitting);
-      } catch (const EMaskException& Error) {
-        if (Expected || Error.what() != ExpectedError) {
-          ADD_FAILURE() << "NameFitsAnyMask(\"" << Shown(Name) << "\", \"" << Shown(List) << "\") threw "
-                        << Shown(Error.what());
-          return;
-        }
-        ++Counts.Malformed;
-      }
+      ++(Expected ? Counts.Fitting : Counts.NotFitting);
     }
   }
-  EXPECT_GT(Counts.Malformed, 1000);
-  EXPECT_GT(Counts.Fitting, 10000);
-  EXPECT_GT(Counts.NotFitting, 10000);
+  EXPECT_GT(Counts.Fitting, 20000);
+  EXPECT_GT(Counts.NotFitting, 20000);
 }
 
-TEST(MaskDifferential, SingleByteMaskLists) {
-  CompareMaskLists(SingleByteAlphabet + ";", {}, 1220);
+TEST(MaskDifferential, SingleBytePlainMasks) {
+  ComparePlainMasks("abAB. \xE9\xC9\\", {}, 1252);
 }
 
-TEST(MaskDifferential, DoubleByteMaskLists) {
-  CompareMaskLists(DoubleByteAlphabet + ";", Cp932LeadBytes(), 9320);
+TEST(MaskDifferential, DoubleBytePlainMasks) {
+  ComparePlainMasks("abAB. \xE9\x81\xE0", Cp932LeadBytes(), 9320);
 }
 
 // The table itself agrees with the search where both can run.

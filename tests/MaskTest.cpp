@@ -156,25 +156,6 @@ TEST(Mask, LongMasksAndNames) {
   }, {});
 }
 
-// A list fails by any malformed mask in it, also after a mask that fits:
-// the 31st star group needs a mask of 61 bytes, so lists around that length
-// are read both ways.
-TEST(Mask, MaskListsFailByAnyMalformedMask) {
-  const std::string ThirtyOneGroups = Repeat("*a", 30) + "*";  // 61 bytes
-  EXPECT_TRUE(NameFitsAnyMask(std::string(30, 'a'), Repeat("*a", 30), {}));
-  EXPECT_FALSE(NameFitsAnyMask(std::string(29, 'a'), Repeat("*a", 30), {}));
-  for (const std::string& List : {ThirtyOneGroups, "x;" + ThirtyOneGroups, ThirtyOneGroups + ";x",
-                                  std::string("x;[]"), std::string("*;[a-]")}) {
-    SCOPED_TRACE(List);
-    EXPECT_THROW(NameFitsAnyMask("x", List, {}), EMaskException);
-    EXPECT_THROW(NameFitsAnyMask("x", List, Cp932LeadBytes()), EMaskException);
-  }
-  EXPECT_TRUE(NameFitsAnyMask("notes.TXT", "*.jpg;*.txt", {}));
-  EXPECT_FALSE(NameFitsAnyMask("notes.TXT", "*.jpg;*.tx", {}));
-  EXPECT_TRUE(NameFitsAnyMask("", "*.jpg;", {}));
-  EXPECT_FALSE(NameFitsAnyMask("", "*.jpg;?", {}));
-}
-
 TEST(Mask, Folding) {
   ExpectFits({
       {"*.TXT", "notes.txt", true},

@@ -7,14 +7,20 @@
 
 namespace quorvel {
 
-std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
-  std::vector<std::string_view> Masks;
+void SplitMaskList(std::string_view MaskList, std::vector<std::string_view>& Masks) {
+  Masks.clear();
   for (std::size_t Begin = 0;;) {
     const std::size_t End = std::min(MaskList.find(';', Begin), MaskList.size());
     Masks.push_back(MaskList.substr(Begin, End - Begin));
-    if (End == MaskList.size()) return Masks;  // the list ends as if one more ";" stood there
+    if (End == MaskList.size()) return;  // the list ends as if one more ";" stood there
     Begin = End + 1;
   }
+}
+
+std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
+  std::vector<std::string_view> Masks;
+  SplitMaskList(MaskList, Masks);
+  return Masks;
 }
 
 std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
@@ -31,8 +37,14 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   // way, so a malformed mask anywhere fails every such request alike.
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
-  for (const GroupEntry& Group : Settings.Groups)
-    if (NameFitsAnyMask(Name, Group.MaskList, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
+  // One list for every group of the request, with room for a usual one.
+  std::vector<std::string_view> Masks;
+  Masks.reserve(16);
+  for (const GroupEntry& Group : Settings.Groups) {
+    SplitMaskList(Group.MaskList, Masks);
+    for (const std::string_view Mask : Masks)
+      if (NameFitsMask(Name, Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
+  }
   return {FieldString, Chosen != nullptr ? std::string(Chosen->Name) : Settings.FallbackGroup};
 }
 

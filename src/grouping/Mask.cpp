@@ -63,6 +63,8 @@ namespace quorvel {
 
 namespace {
 
+// Compiling.
+
 // Folding by table: one load where every byte of a name is compared.
 constexpr std::array<std::uint8_t, 256> FoldTable = [] {
   std::array<std::uint8_t, 256> Table{};
@@ -94,15 +96,12 @@ std::size_t StepWidth(MaskStepKind Kind) noexcept {
   return Kind == MaskStepKind::End ? 0 : Kind == MaskStepKind::DoubleByte ? 2 : 1;
 }
 
-// The bytes that end a run of plain bytes: those that begin a step of another
-// kind, and the lead bytes.
-LeadByteSet RunStops(const LeadByteSet& LeadBytes) noexcept {
-  LeadByteSet Stops = LeadBytes;
-  Stops.set('*');
-  Stops.set('?');
-  Stops.set('[');
-  return Stops;
-}
+// The bytes that begin a step of another kind than a plain byte.
+constexpr std::array<bool, 256> StepBytes = [] {
+  std::array<bool, 256> Table{};
+  Table['*'] = Table['?'] = Table['['] = true;
+  return Table;
+}();
 
 // Room for every step that a mask of Length bytes can make: at most one for
 // each byte, and End. A short mask keeps them in the record; only a longer one
@@ -129,11 +128,6 @@ ByteMembers& NewSet(CompiledMask& Compiled, std::size_t Index) {
   if (Index < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Index] = ByteMembers();
   if (!Compiled.Heap) Compiled.Heap.emplace();
   return Compiled.Heap->Sets.emplace_back();
-}
-
-const ByteMembers& SetAt(const CompiledMask& Compiled, std::size_t Index) noexcept {
-  if (Index < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Index];
-  return Compiled.Heap->Sets[Index - CompiledMask::ShortSetCapacity];
 }
 
 struct SetEnd {
@@ -170,31 +164,25 @@ SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& Lead
   return {Index + 1, Negated};
 }
 
-// What matching needs of a compiled mask: its steps, the first step of its
-// tail, which has one place only (the last step with a star group, or else the
-// first step), and the bytes of a name that the tail takes.
-struct StepList {
-  const MaskStep* First;
-  std::size_t Count;
-  const MaskStep* Tail;
-  std::size_t TailWidth;
-};
-
-// Compiles Mask into Compiled, a fresh record. Compiled holds the steps and
-// sets; StepList tells where they are. Inlined into both callers, since every
-// request compiles every mask it tries.
-[[gnu::always_inline]] inline StepList CompileInto(CompiledMask& Compiled, std::string_view Mask,
-                                                   const LeadByteSet& LeadBytes) {
+// Compiles Mask into Compiled, a fresh record: its steps and sets, and the
+// tail that Fits tests in one place, which begins at the last step with a
+// star group, or else at the first step.
+void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSet& LeadBytes) {
   const std::size_t Length = Mask.size();
   MaskStep* const Steps = StepRoom(Compiled, Length);
-  const LeadByteSet Stops = RunStops(LeadBytes);
+  // The bytes that end a run of plain bytes: those of StepBytes and the lead
+  // bytes. Most code pages have none, and then one table load tells.
+  const bool AnyLeadBytes = LeadBytes.any();
+  auto EndsRun = [&LeadBytes, AnyLeadBytes](std::uint8_t Byte) noexcept {
+    return StepBytes[Byte] || (AnyLeadBytes && LeadBytes[Byte]);
+  };
   const char* const Begin = Mask.data();
   const char* const End = Begin + Length;
   const char* Next = Begin;
-  MaskStep* Out = Steps;
+  std::size_t Count = 0;  // steps made
   std::size_t SetCount = 0;
   std::size_t Width = 0;  // the bytes of a name that the steps so far take
-  const MaskStep* Tail = Steps;
+  std::size_t Tail = 0;
   std::size_t TailStart = 0;  // Width before Tail
   bool Star = false;
   int StarGroups = 0;
@@ -206,10 +194,10 @@ struct StepList {
       while (Next != End && (*Next == '*' || *Next == '?'));
       Star = true;
     }
-    MaskStep& Step = NewStep(*Out++);
+    MaskStep& Step = NewStep(Steps[Count++]);
     if (Next == End) {
       Step.Kind = MaskStepKind::End;
-    } else if (const std::uint8_t Byte = static_cast<std::uint8_t>(*Next); !Stops[Byte]) {
+    } else if (const std::uint8_t Byte = static_cast<std::uint8_t>(*Next); !EndsRun(Byte)) {
       Step.Byte = Fold(Byte);
       ++Next;
     } else if (Byte == '?') {
@@ -236,7 +224,7 @@ struct StepList {
     if (Star) {
       Step.Star = true;
       Star = false;
-      Tail = &Step;
+      Tail = Count - 1;
       TailStart = Width;
       // A later malformed set still wins, so the star fault waits for the end.
       // The position is that of the step's last byte, from 1.
@@ -247,13 +235,19 @@ struct StepList {
     Width += StepWidth(Step.Kind);
     // Most of a typical mask is plain bytes: take a run of them at once.
     const char* const Run = Next;
-    for (; Next != End && !Stops[static_cast<std::uint8_t>(*Next)]; ++Next)
-      NewStep(*Out++).Byte = Fold(static_cast<std::uint8_t>(*Next));
+    for (; Next != End && !EndsRun(static_cast<std::uint8_t>(*Next)); ++Next)
+      NewStep(Steps[Count++]).Byte = Fold(static_cast<std::uint8_t>(*Next));
     Width += static_cast<std::size_t>(Next - Run);
   }
   if (StarFault != 0) ThrowInvalidMask(Mask, StarFault);
-  return {Steps, static_cast<std::size_t>(Out - Steps), Tail, Width - TailStart};
+  // The record describes itself: a longer mask's heap steps end with End.
+  Compiled.StepCount = Count;
+  if (Steps != Compiled.ShortSteps.Steps) Compiled.Heap->Steps.resize(Count);
+  Compiled.TailStep = Tail;
+  Compiled.TailWidth = Width - TailStart;
 }
+
+// Matching.
 
 // Whether Step takes its bytes at Position; End takes none, at the end.
 bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_view Name,
@@ -265,7 +259,7 @@ bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_vie
     case MaskStepKind::AnyByte:
       return Position < Length;
     case MaskStepKind::ByteSet:
-      return Position < Length && SetAt(Compiled, Step.SetIndex)[Fold(ByteAt(Name, Position))] != Step.Negated;
+      return Position < Length && StepMembers(Compiled, Step)[Fold(ByteAt(Name, Position))] != Step.Negated;
     case MaskStepKind::DoubleByte:
       return Position + 1 < Length && ByteAt(Name, Position) == Step.Byte &&
              ByteAt(Name, Position + 1) == Step.Trail;
@@ -279,45 +273,29 @@ bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_vie
 // length of the name when there is none; not for End.
 std::size_t FindStep(const CompiledMask& Compiled, const MaskStep& Step, std::string_view Name,
                      std::size_t Position) noexcept {
-  const std::size_t Length = Name.size();
-  if (Position >= Length) return Length;
-  if (Step.Kind == MaskStepKind::Literal) {
-    // A letter differs from its other case only in bit 5, and any other byte
-    // stands for itself.
-    if (Step.Byte >= 'A' && Step.Byte <= 'Z') {
-      const char Lower = static_cast<char>(Step.Byte | 0x20);
-      for (; Position < Length; ++Position)
-        if ((Name[Position] | 0x20) == Lower) return Position;
-      return Length;
-    }
-    const void* Found = std::memchr(Name.data() + Position, Step.Byte, Length - Position);
-    return Found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(Found) - Name.data()) : Length;
-  }
-  for (; Position < Length; ++Position)
+  for (; Position < Name.size(); ++Position)
     if (TakesAt(Compiled, Step, Name, Position)) return Position;
-  return Length;
+  return Name.size();
 }
 
-// Whether the whole Name fits the steps of List, whose sets Compiled holds.
-// Inlined as CompileInto is.
-[[gnu::always_inline]] inline bool FitsSteps(const CompiledMask& Compiled, const StepList& List,
-                                             std::string_view Name) noexcept {
+// Whether the whole Name fits the steps of Compiled, which end with End.
+bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_view Name) noexcept {
   const std::size_t Length = Name.size();
-  const MaskStep* Step = List.First;
+  const MaskStep* const Tail = Step + Compiled.TailStep;
   std::size_t Position = 0;
   // The most recent star group: its step, and where it looks again when a
   // later step fails.
   const MaskStep* Resume = nullptr;
   std::size_t ResumePosition = 0;
   for (;;) {
-    if (Step == List.Tail) {
+    if (Step == Tail) {
       // The steps from here on must end with the name: after the last star
       // group, where earlier groups reaching further would not change that,
       // or from the first step of a mask without one, where they must also
       // begin with it.
-      if (Length - Position < List.TailWidth) return false;
-      if (!Step->Star && Length - Position != List.TailWidth) return false;
-      Position = Length - List.TailWidth;
+      if (Length - Position < Compiled.TailWidth) return false;
+      if (!Step->Star && Length - Position != Compiled.TailWidth) return false;
+      Position = Length - Compiled.TailWidth;
       for (;; ++Step) {
         if (Step->Kind == MaskStepKind::Literal) {
           // The name has room for every step here.
@@ -349,106 +327,62 @@ std::size_t FindStep(const CompiledMask& Compiled, const MaskStep& Step, std::st
   }
 }
 
-// Kept out of NameFitsMask, which answers most masks without it.
-[[gnu::noinline]] bool CompileAndFit(std::string_view Name, std::string_view Mask,
-                                     const LeadByteSet& LeadBytes) {
-  CompiledMask Compiled;
-  return FitsSteps(Compiled, CompileInto(Compiled, Mask, LeadBytes), Name);
-}
-
+// Plain masks.
+//
 // Most masks that users write are plain bytes around at most one star group:
 // "*.jpg", "read*", "Makefile". Their steps are folded literals, so such a
 // mask fits exactly the names that begin with Head and end with Tail, folded,
-// and have room for both; without a star group the name must be Head. A
-// plain mask can never be malformed, so it is answered without being
-// compiled: a group request tries every mask of the section, each anew.
+// and have room for both; without a star group the name must be Head alone.
+// A plain mask can never be malformed. A Group request asks every mask of the
+// section anew, and compiling is most of what a mask costs, so NameFitsMask
+// answers these from their text.
 struct PlainMask {
   std::string_view Head;
   bool Star = false;
   std::string_view Tail;  // empty without a star group
 };
 
-// Whether Part and Plain, of the same length, are the same bytes, folded.
-// Compared from the end, where names differ most: the dots of "*.jpg" and
-// "*.png" are alike, their last letters seldom.
-inline bool SameFolded(const char* Part, std::string_view Plain) noexcept {
-  for (std::size_t Index = Plain.size(); Index-- > 0;)
-    if (Fold(static_cast<std::uint8_t>(Part[Index])) != Fold(ByteAt(Plain, Index))) return false;
-  return true;
-}
-
-[[gnu::always_inline]] inline bool FitsPlainMask(const PlainMask& Mask, std::string_view Name) noexcept {
-  const std::size_t Needed = Mask.Head.size() + Mask.Tail.size();
-  if (Mask.Star ? Name.size() < Needed : Name.size() != Needed) return false;
-  return SameFolded(Name.data(), Mask.Head) && SameFolded(Name.data() + Name.size() - Mask.Tail.size(), Mask.Tail);
-}
-
-// One mask read in a single pass: whether it is plain, and its parts if so.
-struct MaskScan {
-  bool Plain;
-  PlainMask Parts;  // set when Plain
-};
-
-// Reads Mask; IsStop tells the bytes that end a run of plain bytes (RunStops).
-template <typename StopTest>
-[[gnu::always_inline]] inline MaskScan ScanMask(std::string_view Mask, StopTest IsStop) noexcept {
+// Mask as a plain mask, or nothing when it holds a "?" outside its one star
+// group, a set, a second star group or a lead byte.
+std::optional<PlainMask> AsPlainMask(std::string_view Mask, const LeadByteSet& LeadBytes) noexcept {
+  const bool AnyLeadBytes = LeadBytes.any();
   const char* const Begin = Mask.data();
   const char* const End = Begin + Mask.size();
   const char* Next = Begin;
-  auto SkipPlainBytes = [&]() noexcept {
-    while (Next != End && !IsStop(static_cast<std::uint8_t>(*Next))) ++Next;
+  const auto SkipPlainBytes = [&] {
+    while (Next != End && !StepBytes[static_cast<std::uint8_t>(*Next)] &&
+           !(AnyLeadBytes && LeadBytes[static_cast<std::uint8_t>(*Next)]))
+      ++Next;
   };
   SkipPlainBytes();
   const std::string_view Head(Begin, static_cast<std::size_t>(Next - Begin));
-  if (Next == End) return {true, {Head, false, {}}};
-  if (*Next != '*') return {false, {}};
+  if (Next == End) return PlainMask{Head, false, {}};
+  if (*Next != '*') return std::nullopt;
   do ++Next;
   while (Next != End && (*Next == '*' || *Next == '?'));
   const char* const TailBegin = Next;
   SkipPlainBytes();
-  if (Next != End) return {false, {}};
-  return {true, {Head, true, std::string_view(TailBegin, static_cast<std::size_t>(End - TailBegin))}};
+  if (Next != End) return std::nullopt;
+  return PlainMask{Head, true, std::string_view(TailBegin, static_cast<std::size_t>(End - TailBegin))};
 }
 
-// The stops when there are no lead bytes, as on POSIX and in every
-// single-byte code page: then one table load a byte tells a stop.
-constexpr std::array<bool, 256> StepBytes = [] {
-  std::array<bool, 256> Table{};
-  Table['*'] = Table['?'] = Table['['] = true;
-  return Table;
-}();
-
-// The end of the mask of a list that begins at Begin: its ";", or End.
-// Masks are a few bytes long, too short for a library search to pay.
-[[gnu::always_inline]] inline const char* MaskEnd(const char* Begin, const char* const End) noexcept {
-  while (Begin != End && *Begin != ';') ++Begin;
-  return Begin;
+// Whether Part, as long as Plain, holds the bytes of Plain, folded.
+bool SameFolded(const char* Part, std::string_view Plain) noexcept {
+  for (std::size_t Index = 0; Index < Plain.size(); ++Index)
+    if (Fold(static_cast<std::uint8_t>(Part[Index])) != Fold(ByteAt(Plain, Index))) return false;
+  return true;
 }
 
-// Whether no mask of Masks, one mask or a whole list, can be malformed, as
-// far as one look tells: only a set or a 31st star group makes a malformed
-// mask, and 31 star groups need 31 "*" with a byte between each two, 61
-// bytes. A "[" that is the second byte of a double-byte character counts
-// too, to be safe.
-bool HoldsNoMalformedMask(std::string_view Masks) noexcept {
-  return Masks.size() < 2 * MaxStarGroups + 1 && Masks.find('[') == std::string_view::npos;
-}
-
-// Whether Mask, well formed and without sets, cannot fit Name by its first
-// or last byte alone. Any other byte than "*" and "?" there belongs to a step
-// held to that end of the name: a literal, folded, or a double-byte
-// character, exact, which differs folded if it differs at all.
-[[gnu::always_inline]] inline bool EndsRuleOut(std::string_view Mask, std::string_view Name) noexcept {
-  if (Mask.empty()) return !Name.empty();
-  auto Literal = [](char Byte) noexcept { return Byte != '*' && Byte != '?'; };
-  auto Differ = [](char MaskByte, char NameByte) noexcept {
-    return Fold(static_cast<std::uint8_t>(MaskByte)) != Fold(static_cast<std::uint8_t>(NameByte));
-  };
-  if (Literal(Mask.front()) && (Name.empty() || Differ(Mask.front(), Name.front()))) return true;
-  return Literal(Mask.back()) && (Name.empty() || Differ(Mask.back(), Name.back()));
+bool FitsPlainMask(const PlainMask& Mask, std::string_view Name) noexcept {
+  const std::size_t Needed = Mask.Head.size() + Mask.Tail.size();
+  if (Mask.Star ? Name.size() < Needed : Name.size() != Needed) return false;
+  return SameFolded(Name.data() + Name.size() - Mask.Tail.size(), Mask.Tail) &&
+         SameFolded(Name.data(), Mask.Head);
 }
 
 }  // namespace
+
+// Reading a compiled mask.
 
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
   if (Compiled.Heap && !Compiled.Heap->Steps.empty()) return Compiled.Heap->Steps;
@@ -456,62 +390,37 @@ std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
 }
 
 const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept {
-  return SetAt(Compiled, Step.SetIndex);
+  if (Step.SetIndex < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Step.SetIndex];
+  return Compiled.Heap->Sets[Step.SetIndex - CompiledMask::ShortSetCapacity];
 }
+
+// The three operations.
 
 CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
   CompiledMask Compiled;
-  const StepList List = CompileInto(Compiled, Mask, LeadBytes);
-  // The record describes itself: a longer mask's heap steps end with End.
-  if (List.First != Compiled.ShortSteps.Steps) Compiled.Heap->Steps.resize(List.Count);
-  Compiled.StepCount = List.Count;
-  Compiled.TailStep = static_cast<std::size_t>(List.Tail - List.First);
-  Compiled.TailWidth = List.TailWidth;
+  CompileInto(Compiled, Mask, LeadBytes);
   return Compiled;
 }
 
 bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
   const std::span<const MaskStep> Steps = MaskSteps(Compiled);
   if (Steps.empty()) return Name.empty();  // a record that CompileMask never filled
-  return FitsSteps(Compiled, {Steps.data(), Steps.size(), Steps.data() + Compiled.TailStep, Compiled.TailWidth},
-                   Name);
+  return FitsSteps(Compiled, Steps.data(), Name);
 }
+
+namespace {
+
+// Out of NameFitsMask's line, so that the answer of a plain mask does not pay
+// for the frame of a compiled one.
+[[gnu::noinline]] bool CompileAndFit(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
+  return Fits(CompileMask(Mask, LeadBytes), Name);
+}
+
+}  // namespace
 
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
-  MaskScan Scan;
-  if (LeadBytes.none()) {
-    Scan = ScanMask(Mask, [](std::uint8_t Byte) noexcept { return StepBytes[Byte]; });
-  } else {
-    const LeadByteSet Stops = RunStops(LeadBytes);
-    Scan = ScanMask(Mask, [&Stops](std::uint8_t Byte) noexcept { return Stops[Byte]; });
-  }
-  return Scan.Plain ? FitsPlainMask(Scan.Parts, Name) : CompileAndFit(Name, Mask, LeadBytes);
-}
-
-bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes) {
-  const char* const End = MaskList.data() + MaskList.size();
-  if (HoldsNoMalformedMask(MaskList)) {
-    // No mask can fail, so the first that fits decides, and most masks
-    // ("*.jpg" for "notes.TXT") are ruled out by their ends alone.
-    for (const char* Begin = MaskList.data();; ++Begin) {
-      const char* const Stop = MaskEnd(Begin, End);
-      const std::string_view Mask(Begin, static_cast<std::size_t>(Stop - Begin));
-      if (!EndsRuleOut(Mask, Name) && NameFitsMask(Name, Mask, LeadBytes)) return true;
-      if (Stop == End) return false;  // the list ends as if one more ";" stood there
-      Begin = Stop;
-    }
-  }
-  // Some mask may be malformed, and every one is tried for that; those that
-  // cannot be only while the answer is open and their ends allow a fit.
-  bool Fits = false;
-  for (const char* Begin = MaskList.data();; ++Begin) {
-    const char* const Stop = MaskEnd(Begin, End);
-    const std::string_view Mask(Begin, static_cast<std::size_t>(Stop - Begin));
-    if (!(HoldsNoMalformedMask(Mask) && (Fits || EndsRuleOut(Mask, Name))))
-      Fits = NameFitsMask(Name, Mask, LeadBytes) || Fits;
-    if (Stop == End) return Fits;
-    Begin = Stop;
-  }
+  if (const std::optional<PlainMask> Plain = AsPlainMask(Mask, LeadBytes)) return FitsPlainMask(*Plain, Name);
+  return CompileAndFit(Name, Mask, LeadBytes);
 }
 
 }  // namespace quorvel

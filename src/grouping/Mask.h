@@ -98,14 +98,9 @@ CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes);
 // with the number of star groups.
 bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept;
 
-// Whether the whole Name fits the whole Mask. Throws EMaskException when the
-// mask is malformed, before the name is looked at.
+// Whether the whole Name fits the whole Mask: compiles it with CompileMask
+// and tests Name with Fits. Throws EMaskException when the mask is
+// malformed, before the name is looked at.
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes);
-
-// Whether Name fits at least one mask of MaskList, whose masks are the pieces
-// between ";" as the Group field cuts them (SplitMaskList), read in place.
-// Answers as asking NameFitsMask of every mask would: a malformed mask
-// anywhere throws EMaskException, also after one that fits.
-bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes);
 
 }  // namespace quorvel
