@@ -70,16 +70,34 @@ void TallyEntry(void* Context, const FolderEntry& Entry) {
   Counted.SubFolders->push_back({std::string(Entry.Name), Entry.Identity});
 }
 
-struct IdentityHash {
-  std::size_t operator()(const FolderIdentity& Identity) const noexcept {
+// The identities walked in one request. Most are a volume and an index
+// alone, kept in 16 bytes each; the few that need their place as well (see
+// FolderIdentity) are kept whole beside them.
+struct WalkedFolders {
+  struct Numbered {
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    friend bool operator==(const Numbered&, const Numbered&) = default;
+  };
+  struct Hash {
     // Folders of one volume differ in their index alone.
-    std::size_t Hash = std::hash<std::uint64_t>{}(Identity.Index ^ (Identity.Volume * 0x9E3779B97F4A7C15u));
-    if (!Identity.Place.empty()) Hash ^= std::hash<std::string_view>{}(Identity.Place);
-    return Hash;
-  }
+    static std::size_t Of(std::uint64_t Volume, std::uint64_t Index) noexcept {
+      return std::hash<std::uint64_t>{}(Index ^ (Volume * 0x9E3779B97F4A7C15u));
+    }
+    std::size_t operator()(const Numbered& Key) const noexcept { return Of(Key.Volume, Key.Index); }
+    std::size_t operator()(const FolderIdentity& Key) const noexcept {
+      return Of(Key.Volume, Key.Index) ^ std::hash<std::string_view>{}(Key.Place);
+    }
+  };
+  std::unordered_set<Numbered, Hash> ByNumber;
+  std::unordered_set<FolderIdentity, Hash> ByPlace;
 };
 
-using WalkedFolders = std::unordered_set<FolderIdentity, IdentityHash>;
+// Whether Identity is walked here for the first time in the request.
+bool FirstWalk(WalkedFolders& Walked, FolderIdentity&& Identity) {
+  if (Identity.Place.empty()) return Walked.ByNumber.insert({Identity.Volume, Identity.Index}).second;
+  return Walked.ByPlace.insert(std::move(Identity)).second;
+}
 
 }  // namespace
 
@@ -92,7 +110,7 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
   // Lists the folder at Path, adds its sizes and puts it on the branch,
   // unless its identity tells that it has been walked already.
   const auto Enter = [&](std::optional<FolderIdentity> Identity) {
-    if (Identity && !Walked.insert(std::move(*Identity)).second) return;
+    if (Identity && !FirstWalk(Walked, std::move(*Identity))) return;
     Frame Entered{Path.size(), {}, 0};
     Tally Counted{0, &Entered.SubFolders};
     ListFolder(Path, TallyEntry, &Counted);
