@@ -71,9 +71,9 @@ struct FolderIdentity {
   // Empty, but where volume and index can be the same for two folders: on
   // Windows a volume serial number of 0, which Wine reports for every Linux
   // file system mounted below a drive letter without one of its own (tmpfs,
-  // /proc, /sys ...), each numbering its folders from 1. There it is the
-  // folder's full path with links resolved, as the system gives it; its
-  // bytes are only compared.
+  // /proc, /sys ...), with their inode numbers, which overlap (each root is
+  // 1), as file indexes. There it is the folder's full path with links
+  // resolved, as the system gives it; its bytes are only compared.
   std::string Place;
   friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };

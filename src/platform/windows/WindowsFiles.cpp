@@ -73,11 +73,10 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
   FolderIdentity Identity{Info.dwVolumeSerialNumber,
                           (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow, {}};
   if (Identity.Volume == 0) {
-    // A serial of 0 names no volume: under Wine every Linux file system
-    // below a drive letter that has none of its own reports it, and each
-    // numbers its folders from 1 (all their roots have index 1). The path
-    // that the open handle resolves to, links followed, tells them apart;
-    // the wide form, so that no name is lost to the ANSI code page.
+    // A serial of 0 may name no one volume (see FolderIdentity): the path
+    // that the open handle resolves to, links followed, tells its folders
+    // apart. A real volume whose serial is 0 merely takes the same care. The
+    // wide form, so that no name is lost to the ANSI code page.
     std::wstring Resolved(MAX_PATH, L'\0');
     for (;;) {
       const DWORD Length = GetFinalPathNameByHandleW(Folder.Get(), Resolved.data(),
