@@ -1,5 +1,6 @@
 // Folder totals on trees built here: what counts, what is skipped, links
-// that lead back into the walk, and trees deeper than paths can reach.
+// that lead back into the walk or to a folder walked already, and trees
+// deeper than paths can reach.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -91,8 +92,15 @@ bool RunOnHost(std::string Command, Condition Done) {
   return Done();
 }
 
+// A relative Target is kept as it is, with "/" for "\\": a link that names
+// its target by a full path passes through the link that Wine keeps for the
+// drive letter, and the host resolves no more than 40 links in one path.
 bool LinkOnHost(const std::string& Target, const std::string& Link) {
-  const std::string UnixTarget = UnixName(Target), UnixLink = UnixName(Link);
+  std::string UnixTarget = fs::path(Target).is_relative() ? Target : UnixName(Target);
+  if (fs::path(Target).is_relative())
+    for (char& Byte : UnixTarget)
+      if (Byte == '\\') Byte = '/';
+  const std::string UnixLink = UnixName(Link);
   return !UnixTarget.empty() && !UnixLink.empty() &&
          RunOnHost("/bin/ln -s \"" + UnixTarget + "\" \"" + UnixLink + "\"", [&] { return IsFolder(Link); });
 }
@@ -131,11 +139,13 @@ class FolderWalk : public testing::Test {
     std::ofstream(At(Relative), std::ios::binary) << std::string(Bytes, 'x');
   }
   // False when this system will not make links here.
-  bool LinkFolder(const std::string& Relative, const std::string& Target) {
+  bool LinkFolder(const std::string& Relative, const std::string& Target) { return LinkTo(Relative, At(Target)); }
+  // Target is a full path, or one relative to the link's folder.
+  bool LinkTo(const std::string& Relative, const std::string& Target) {
     std::error_code Error;
-    fs::create_directory_symlink(At(Target), At(Relative), Error);
+    fs::create_directory_symlink(Target, At(Relative), Error);
     if (!Error) return true;
-    LinkedOnHost = LinkOnHost(At(Target), At(Relative)) || LinkedOnHost;
+    LinkedOnHost = LinkOnHost(Target, At(Relative)) || LinkedOnHost;
     return IsFolder(At(Relative));
   }
 
@@ -228,18 +238,21 @@ TEST_F(FolderWalk, AFolderPathEndingInASeparatorIsWalkedAlike) {
   EXPECT_EQ(FolderTotal(Root + ChildSeparator()), 2100);
 }
 
-TEST_F(FolderWalk, LinksBackIntoTheBranchAddNothingOthersAreWalked) {
+TEST_F(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   // Without links the tree holds 620 bytes.
   struct Case { const char* Title; std::vector<std::pair<const char*, const char*>> Links; const char* From; std::int64_t Total; };
   const Case Cases[] = {
       {"to itself", {{"sub/self", "sub"}}, "", 620},
       {"to its parent", {{"sub/up", ""}}, "", 620},
       {"to the root of the walk", {{"sub/deep/top", ""}}, "", 620},
-      {"two to one sibling", {{"l1", "s"}, {"l2", "s"}}, "", 1620},
-      {"into a folder that links to itself", {{"l1", "sub"}, {"sub/self", "sub"}}, "", 640},
+      {"two to one sibling", {{"l1", "s"}, {"l2", "s"}}, "", 620},
+      {"two to one sibling, from a folder that holds neither it nor them", {{"sub/l1", "s"}, {"sub/deep/l2", "s"}}, "sub", 520},
+      {"into a folder that links to itself", {{"l1", "sub"}, {"sub/self", "sub"}}, "", 620},
       // From sub, the root is no ancestor on the branch: it is walked, and
       // only its way back down into sub is cut.
       {"above the root of the walk", {{"sub/up", ""}}, "sub", 620},
+      {"to a sibling, asked for through the link", {{"l1", "s"}}, "l1", 500},
+      {"to a sibling that links back, asked for through the link", {{"l1", "s"}, {"s/back", ""}}, "l1", 620},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Title);
@@ -255,6 +268,73 @@ TEST_F(FolderWalk, LinksBackIntoTheBranchAddNothingOthersAreWalked) {
   }
 }
 
+// The names of the sub-folders of Folder in the order of its listing.
+std::vector<std::string> ListedFolders(const std::string& Folder) {
+  std::vector<std::string> Names;
+  ListFolder(
+      Folder,
+      [](void* Context, const FolderEntry& Entry) {
+        if (Entry.IsFolder && Entry.Name != "." && Entry.Name != "..")
+          static_cast<std::vector<std::string>*>(Context)->emplace_back(Entry.Name);
+      },
+      &Names);
+  return Names;
+}
+
+TEST_F(FolderWalk, AFolderReachedPlainlyAndThroughALinkCountsOnceInEitherOrder) {
+  // A folder of 300 bytes beside a link to it, and a file of 4 bytes. The two
+  // cases swap the names and, where links may be made before their target
+  // (POSIX), the order of making, so that one lists the folder first and the
+  // other the link whether a listing goes by name or by age; the listings
+  // themselves tell which came first.
+  struct Case { const char* Plain; const char* Link; bool LinkMadeFirst; };
+  const Case Cases[] = {{"m", "n", false}, {"n", "m", OnPosix()}};
+  bool SeenPlainFirst = false, SeenLinkFirst = false;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "folder " << C.Plain << ", link " << C.Link);
+    Reset();
+    File("f", 4);
+    if (C.LinkMadeFirst) fs::create_directory_symlink(At(C.Plain), At(C.Link));
+    Folder(C.Plain);
+    File(std::string(C.Plain) + "/x", 300);
+    if (!C.LinkMadeFirst && !LinkFolder(C.Link, C.Plain)) GTEST_SKIP() << "links to folders cannot be made here";
+    EXPECT_EQ(FolderTotal(Root), 304);
+    // Also with one more link, deeper than both.
+    Folder("deeper");
+    LinkFolder("deeper/l", C.Plain);
+    EXPECT_EQ(FolderTotal(Root), 304);
+    for (const std::string& Name : ListedFolders(Root)) {
+      if (Name != C.Plain && Name != C.Link) continue;
+      (Name == C.Plain ? SeenPlainFirst : SeenLinkFirst) = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(SeenPlainFirst && SeenLinkFirst) << "the listings gave the folder and the link in one order only";
+}
+
+TEST_F(FolderWalk, LevelsThatEachLinkTwiceToTheLevelBelowCountItsFilesOnce) {
+  // Level 0 holds 20 files of 2 bytes; each level above holds two links to
+  // the level below. Walked once for every path, level 24 would list level 0
+  // 2^24 times and count it as 640 M. The links name their targets relative
+  // to themselves: every path from level 24 to level 0 passes 24 of them.
+  constexpr int Levels = 24;
+  Folder("level0");
+  for (int Index = 0; Index < 20; ++Index) File("level0/file" + std::to_string(Index), 2);
+  for (int Level = 1; Level <= Levels; ++Level) {
+    const std::string Here = "level" + std::to_string(Level);
+    Folder(Here);
+    for (const char* Link : {"/a", "/b"})
+      if (!LinkTo(Here + Link, Native("../level" + std::to_string(Level - 1))))
+        GTEST_SKIP() << "links to folders cannot be made here";
+  }
+  for (int Field : {1, 2}) {
+    const Reply Answer = Ask(At("level" + std::to_string(Levels)), Field, 0);
+    EXPECT_EQ(Answer.Code, 8);
+    EXPECT_EQ(Answer.Text, "40 b");
+  }
+  EXPECT_EQ(FolderTotal(Root), 40);
+}
+
 TEST_F(FolderWalk, LinksToFilesCountWhatTheyNameAndDanglingOnesNothing) {
   if (!OnPosix()) GTEST_SKIP() << "what a listing reports for a link is the system's own on Windows";
   File("f", 100);
@@ -265,6 +345,45 @@ TEST_F(FolderWalk, LinksToFilesCountWhatTheyNameAndDanglingOnesNothing) {
   ASSERT_FALSE(Error);
   EXPECT_EQ(FolderTotal(Root), 200);
   EXPECT_EQ(Ask(At("to-gone"), 1, 0).Text, "0 b");
+}
+
+TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {
+  // The roots of the Linux file systems that most systems mount, and a
+  // folder beside them on the main disk. Under Wine the ones without a drive
+  // letter of their own report the same volume serial (0) and the same file
+  // index (1), as if they were one folder.
+  std::vector<std::string> Folders;
+  for (const char* Linux : {"/proc", "/sys", "/dev", "/dev/shm", "/dev/pts", "/sys/fs/cgroup", "/run", "/tmp"}) {
+    const std::string Path = OnPosix() ? std::string(Linux) : "Z:" + Native(Linux);
+    if (IsFolder(Path) && IdentifyFolder(Path)) Folders.push_back(Path);
+  }
+  if (Folders.size() < 2) GTEST_SKIP() << "no Linux file systems to be seen here";
+  for (std::size_t First = 0; First < Folders.size(); ++First)
+    for (std::size_t Second = First + 1; Second < Folders.size(); ++Second)
+      EXPECT_NE(IdentifyFolder(Folders[First]), IdentifyFolder(Folders[Second]))
+          << Folders[First] << " and " << Folders[Second];
+}
+
+TEST_F(FolderWalk, LinksToAFolderOfAnotherFileSystemLeadToItsIdentity) {
+  // A folder of our own in /dev/shm, a tmpfs, linked to from the test's
+  // folder on the main disk: the links are the folder, and the walk counts
+  // its sub-folder once. (No link here leads to a folder not our own, which
+  // a failed clean-up could then empty.)
+  const std::string Shm = OnPosix() ? "/dev/shm" : "Z:\\dev\\shm";
+  if (!IsFolder(Shm)) GTEST_SKIP() << "no /dev/shm here";
+  const std::string Own = Shm + ChildSeparator() + fs::path(Root).filename().string();
+  const std::string Sub = Own + ChildSeparator() + "sub";
+  fs::create_directories(Sub);
+  struct Removed {
+    std::string Path;
+    ~Removed() { std::error_code Ignored; fs::remove_all(Path, Ignored); }
+  } Cleanup{Own};
+  std::ofstream(Sub + ChildSeparator() + "x", std::ios::binary) << std::string(300, 'x');
+  if (!LinkTo("a", Own) || !LinkTo("b", Sub)) GTEST_SKIP() << "links to folders cannot be made here";
+  EXPECT_EQ(IdentifyFolder(At("a")), IdentifyFolder(Own));
+  EXPECT_EQ(IdentifyFolder(At("b")), IdentifyFolder(Sub));
+  EXPECT_NE(IdentifyFolder(Own), IdentifyFolder(Sub));
+  EXPECT_EQ(FolderTotal(Root), 300);
 }
 
 // Runs FolderTotal on a thread with a small stack: a walk that took stack for

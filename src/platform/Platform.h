@@ -63,11 +63,18 @@ bool IsFolder(const std::string& Path);
 std::optional<std::int64_t> FileSize(const std::string& Path);
 
 // Who a folder is, whatever path reached it: a folder seen through a link has
-// the identity of the folder linked to. POSIX: device and inode; Windows:
-// volume serial number and file index.
+// the identity of the folder linked to, and two folders never share one.
+// POSIX: device and inode; Windows: volume serial number and file index.
 struct FolderIdentity {
   std::uint64_t Volume = 0;
   std::uint64_t Index = 0;
+  // Empty, but where volume and index can be the same for two folders: on
+  // Windows a volume serial number of 0, which Wine reports for every Linux
+  // file system mounted below a drive letter without one of its own (tmpfs,
+  // /proc, /sys ...), with their inode numbers, which overlap (each root is
+  // 1), as file indexes. There it is the folder's full path with links
+  // resolved, as the system gives it; its bytes are only compared.
+  std::string Place;
   friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 

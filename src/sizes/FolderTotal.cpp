@@ -9,16 +9,22 @@
 // in listing order. The sum is the same as that of a walk that descends with
 // the listing still open.
 //
-// Links and junctions to folders are followed like folders. A folder whose
-// identity is that of a folder on the current branch (the folder being
-// listed, or one of those above it up to the requested folder) is a link back
-// into the branch; it adds nothing and is not entered, which is what ends a
-// cycle. Any other folder reached through a link is walked again each time,
-// so two links to one folder count it twice. A folder whose identity cannot
-// be had is walked; the descent through it still ends where the file
+// Links and junctions to folders are followed like folders, and every
+// folder is walked at most once in one request: a folder whose identity is
+// that of one already walked, reached through a link or as a plain
+// sub-folder, adds nothing and is not entered. So a link back into the branch
+// ends a cycle, two links to one folder count it once, and a tree in which
+// many paths of links lead to one folder costs one walk of each folder, not
+// one for every path (each level of folders that holds two links to the one
+// below would otherwise double the time). The set of walked identities
+// belongs to the request and goes with it. A folder whose identity cannot
+// be had is walked; a descent through such folders still ends where the file
 // services refuse the longer path.
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -36,14 +42,13 @@ struct SubFolder {
 // One folder on the current branch.
 struct Frame {
   std::size_t PathLength = 0;  // its path is the walk's path cut to this length
-  std::optional<FolderIdentity> Identity;
   std::vector<SubFolder> SubFolders;
   std::size_t NextSubFolder = 0;
 };
 
-// Sizes are signed 64-bit. Sparse files and links that count one folder
-// several times can in principle pass the largest total; it then stays at the
-// largest, where a wrapped sum would turn negative.
+// Sizes are signed 64-bit. Sparse files, and links or hard links that list
+// one file many times, can in principle pass the largest total; it then stays
+// at the largest, where a wrapped sum would turn negative.
 std::int64_t AddSize(std::int64_t Total, std::int64_t Size) noexcept {
   std::int64_t Sum = 0;
   return __builtin_add_overflow(Total, Size, &Sum) ? std::numeric_limits<std::int64_t>::max() : Sum;
@@ -65,10 +70,33 @@ void TallyEntry(void* Context, const FolderEntry& Entry) {
   Counted.SubFolders->push_back({std::string(Entry.Name), Entry.Identity});
 }
 
-bool IsOnBranch(const std::vector<Frame>& Branch, const FolderIdentity& Identity) {
-  for (const Frame& Above : Branch)
-    if (Above.Identity == Identity) return true;
-  return false;
+// The identities walked in one request. Most are a volume and an index
+// alone, kept in 16 bytes each; the few that need their place as well (see
+// FolderIdentity) are kept whole beside them.
+struct WalkedFolders {
+  struct Numbered {
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    friend bool operator==(const Numbered&, const Numbered&) = default;
+  };
+  struct Hash {
+    // Folders of one volume differ in their index alone.
+    static std::size_t Of(std::uint64_t Volume, std::uint64_t Index) noexcept {
+      return std::hash<std::uint64_t>{}(Index ^ (Volume * 0x9E3779B97F4A7C15u));
+    }
+    std::size_t operator()(const Numbered& Key) const noexcept { return Of(Key.Volume, Key.Index); }
+    std::size_t operator()(const FolderIdentity& Key) const noexcept {
+      return Of(Key.Volume, Key.Index) ^ std::hash<std::string_view>{}(Key.Place);
+    }
+  };
+  std::unordered_set<Numbered, Hash> ByNumber;
+  std::unordered_set<FolderIdentity, Hash> ByPlace;
+};
+
+// Whether Identity is walked here for the first time in the request.
+bool FirstWalk(WalkedFolders& Walked, FolderIdentity&& Identity) {
+  if (Identity.Place.empty()) return Walked.ByNumber.insert({Identity.Volume, Identity.Index}).second;
+  return Walked.ByPlace.insert(std::move(Identity)).second;
 }
 
 }  // namespace
@@ -77,10 +105,13 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
   std::int64_t Total = 0;
   std::string Path = FolderPath;
   std::vector<Frame> Branch;
+  WalkedFolders Walked;
 
-  // Lists the folder at Path, adds its sizes and puts it on the branch.
+  // Lists the folder at Path, adds its sizes and puts it on the branch,
+  // unless its identity tells that it has been walked already.
   const auto Enter = [&](std::optional<FolderIdentity> Identity) {
-    Frame Entered{Path.size(), Identity, {}, 0};
+    if (Identity && !FirstWalk(Walked, std::move(*Identity))) return;
+    Frame Entered{Path.size(), {}, 0};
     Tally Counted{0, &Entered.SubFolders};
     ListFolder(Path, TallyEntry, &Counted);
     Total = AddSize(Total, Counted.Total);
@@ -94,13 +125,11 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
       Branch.pop_back();
       continue;
     }
-    const SubFolder& Next = Top.SubFolders[Top.NextSubFolder++];
+    SubFolder& Next = Top.SubFolders[Top.NextSubFolder++];
     Path.resize(Top.PathLength);
     Path += ChildSeparator();
     Path += Next.Name;
-    const std::optional<FolderIdentity> Identity = Next.Identity ? Next.Identity : IdentifyFolder(Path);
-    if (Identity && IsOnBranch(Branch, *Identity)) continue;
-    Enter(Identity);
+    Enter(Next.Identity ? std::move(Next.Identity) : IdentifyFolder(Path));
   }
   return Total;
 }

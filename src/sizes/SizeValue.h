@@ -20,10 +20,12 @@ struct ScaledSize {
 ScaledSize ScaleSize(std::int64_t Size, PluginField Field, int UnitLimit) noexcept;
 
 // The sum of the sizes, as the listings report them, of every non-folder
-// entry in the tree below FolderPath, links to folders followed. Never fails:
-// a folder that cannot be listed adds 0, an entry whose path fails the folder
-// test counts as a non-folder, and a link back to a folder on the way down
-// from FolderPath adds 0. Uses the heap, not the stack, for depth.
+// entry in the tree below FolderPath, links to folders followed and each
+// folder walked once: a folder already walked in this call, reached again
+// through a link or as a plain sub-folder (a link back up included), adds 0.
+// Never fails: a folder that cannot be listed adds 0, and an entry whose path
+// fails the folder test counts as a non-folder. Uses the heap, not the stack,
+// for depth.
 std::int64_t FolderTotal(const std::string& FolderPath);
 
 // The size text of Path: FieldString with the count, one space and the unit's

@@ -52,7 +52,7 @@ class Descriptor {
 std::string RefusedListing;
 
 FolderIdentity IdentityOf(const struct stat& Info) noexcept {
-  return {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)};
+  return {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino), {}};
 }
 
 }  // namespace

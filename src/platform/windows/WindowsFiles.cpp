@@ -2,6 +2,7 @@
 // "A" calls, every handle in a small owner that closes it on every path.
 #include <windows.h>
 
+#include <string>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -69,8 +70,27 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION Info;
   if (!Folder || !GetFileInformationByHandle(Folder.Get(), &Info)) return std::nullopt;
-  return FolderIdentity{Info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow};
+  FolderIdentity Identity{Info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow, {}};
+  if (Identity.Volume == 0) {
+    // A serial of 0 may name no one volume (see FolderIdentity): the path
+    // that the open handle resolves to, links followed, tells its folders
+    // apart. A real volume whose serial is 0 merely takes the same care. The
+    // wide form, so that no name is lost to the ANSI code page.
+    std::wstring Resolved(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD Length = GetFinalPathNameByHandleW(Folder.Get(), Resolved.data(),
+                                                     static_cast<DWORD>(Resolved.size()), FILE_NAME_NORMALIZED);
+      if (Length == 0) return std::nullopt;
+      if (Length < Resolved.size()) {
+        Resolved.resize(Length);
+        break;
+      }
+      Resolved.resize(Length);  // the room it needs, its zero included
+    }
+    Identity.Place.assign(reinterpret_cast<const char*>(Resolved.data()), Resolved.size() * sizeof(wchar_t));
+  }
+  return Identity;
 }
 
 bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context) {
