@@ -280,9 +280,27 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std
   return Out;
 }
 
+// Adds "Name":Value to the JSON object or array that Out has begun.
+void AddMember(std::string& Out, std::string_view Name, std::string_view Value) {
+  if (Out.back() != '{') Out += ',';
+  Out += '"';
+  Out += Name;
+  Out += "\":";
+  Out += Value;
+}
+
+void AddElement(std::string& Out, std::string_view Value) {
+  if (Out.back() != '[') Out += ',';
+  Out += Value;
+}
+
+const char* JsonBool(bool Value) { return Value ? "true" : "false"; }
+
 std::string JsonReply(const FieldReply& Reply) {
-  return "{\"code\":" + std::to_string(Reply.Code) +
-         ",\"text\":" + (Reply.Code == StringCode ? JsonString(Reply.Text) : "null") + "}";
+  std::string Out = "{";
+  AddMember(Out, "code", std::to_string(Reply.Code));
+  AddMember(Out, "text", Reply.Code == StringCode ? JsonString(Reply.Text) : "null");
+  return Out + '}';
 }
 
 std::string JsonTrap(const Trap& Each) {
@@ -293,51 +311,66 @@ std::string JsonTrap(const Trap& Each) {
     case TrapKind::PathSeparator: Kind = "path separator"; break;
     case TrapKind::MissingByte: break;
   }
-  return std::string("{\"trap\":\"") + Kind + "\",\"byte\":" +
-         JsonString(std::string(1, static_cast<char>(Each.Byte))) + ",\"note\":" + JsonString(TrapText(Each)) + "}";
+  std::string Out = "{";
+  AddMember(Out, "trap", JsonString(Kind));
+  AddMember(Out, "byte", JsonString(std::string(1, static_cast<char>(Each.Byte))));
+  AddMember(Out, "note", JsonString(TrapText(Each)));
+  return Out + '}';
+}
+
+std::string JsonMask(const MaskReading& Mask) {
+  static constexpr const char* Verdicts[] = {"fits", "does not fit", "malformed"};
+  std::string Out = "{";
+  AddMember(Out, "mask", JsonString(Mask.Mask));
+  AddMember(Out, "verdict", JsonString(Verdicts[static_cast<int>(Mask.Verdict)]));
+  if (Mask.Verdict == MaskVerdict::Malformed) AddMember(Out, "message", JsonString(Mask.Fault));
+  std::string Traps = "[";
+  for (const Trap& Each : Mask.Traps) AddElement(Traps, JsonTrap(Each));
+  AddMember(Out, "traps", Traps + ']');
+  return Out + '}';
 }
 
 std::string JsonObject(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
                        const std::string& ConfigPath) {
-  static constexpr const char* Verdicts[] = {"fits", "does not fit", "malformed"};
-  std::string Out = "{\"path\":" + JsonString(Each.Shown) + ",\"asked\":" + JsonString(Each.Full) +
-                    ",\"settings\":" + JsonString(ConfigPath) + ",\"exists\":" + (Each.Exists ? "true" : "false") +
-                    ",\"folder\":" + (Each.Folder ? "true" : "false") +
-                    ",\"directory\":" + (Each.GroupFolders ? "true" : "false");
-  if (!Each.Matched) {
-    Out += ",\"matched\":null,\"text\":null,\"rule\":null,\"groups\":[],\"winner\":null,\"fallback\":null,\"malformed\":0";
-  } else {
-    Out += std::string(",\"matched\":") + (Each.Folder ? "\"full path\"" : "\"name part\"") +
-           ",\"text\":" + JsonString(Each.Text) + ",\"rule\":" + (Each.Folder ? "\"first\"" : "\"last\"") +
-           ",\"groups\":[";
-    for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
-      const GroupReading& Group = Each.Groups[GroupIndex];
-      Out += (GroupIndex > 0 ? "," : "") + std::string("{\"name\":") + JsonString(Group.Name) +
-             ",\"fits\":" + (Group.Fits ? "true" : "false") + ",\"masks\":[";
-      for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex) {
-        const MaskReading& Mask = Group.Masks[MaskIndex];
-        Out += (MaskIndex > 0 ? "," : "") + std::string("{\"mask\":") + JsonString(Mask.Mask) + ",\"verdict\":\"" +
-               Verdicts[static_cast<int>(Mask.Verdict)] + "\"";
-        if (Mask.Verdict == MaskVerdict::Malformed) Out += ",\"message\":" + JsonString(Mask.Fault);
-        Out += ",\"traps\":[";
-        for (std::size_t TrapIndex = 0; TrapIndex < Mask.Traps.size(); ++TrapIndex)
-          Out += (TrapIndex > 0 ? "," : "") + JsonTrap(Mask.Traps[TrapIndex]);
-        Out += "]}";
-      }
-      Out += "]}";
-    }
-    Out += "],\"winner\":";
-    Out += Each.Winner ? "{\"group\":" + std::to_string(*Each.Winner + 1) +
-                             ",\"name\":" + JsonString(Each.Groups[*Each.Winner].Name) + "}"
-                       : "null";
-    Out += ",\"fallback\":" + (Each.Winner ? std::string("null") : JsonString(Each.Fallback)) +
-           ",\"malformed\":" + std::to_string(Each.Malformed);
+  std::string Out = "{";
+  AddMember(Out, "path", JsonString(Each.Shown));
+  AddMember(Out, "asked", JsonString(Each.Full));
+  AddMember(Out, "settings", JsonString(ConfigPath));
+  AddMember(Out, "exists", JsonBool(Each.Exists));
+  AddMember(Out, "folder", JsonBool(Each.Folder));
+  AddMember(Out, "directory", JsonBool(Each.GroupFolders));
+  AddMember(Out, "matched", !Each.Matched ? "null" : Each.Folder ? "\"full path\"" : "\"name part\"");
+  AddMember(Out, "text", Each.Matched ? JsonString(Each.Text) : "null");
+  AddMember(Out, "rule", !Each.Matched ? "null" : Each.Folder ? "\"first\"" : "\"last\"");
+  std::string Groups = "[";
+  for (const GroupReading& Group : Each.Groups) {
+    std::string Object = "{";
+    AddMember(Object, "name", JsonString(Group.Name));
+    AddMember(Object, "fits", JsonBool(Group.Fits));
+    std::string Masks = "[";
+    for (const MaskReading& Mask : Group.Masks) AddElement(Masks, JsonMask(Mask));
+    AddMember(Object, "masks", Masks + ']');
+    AddElement(Groups, Object + '}');
   }
-  Out += ",\"answer\":" + JsonReply(Each.Answer) + ",\"module\":{\"field\":" + JsonString(FieldName) +
-         ",\"code\":" + std::to_string(Module.Code) +
-         ",\"text\":" + (Module.Code == StringCode ? JsonString(Module.Text) : "null") +
-         "},\"agrees\":" + (SameReply(Each.Answer, Module) ? "true" : "false") + "}";
-  return Out;
+  AddMember(Out, "groups", Groups + ']');
+  std::string Winner = "null";
+  if (Each.Winner) {
+    Winner = "{";
+    AddMember(Winner, "group", std::to_string(*Each.Winner + 1));
+    AddMember(Winner, "name", JsonString(Each.Groups[*Each.Winner].Name));
+    Winner += '}';
+  }
+  AddMember(Out, "winner", Winner);
+  AddMember(Out, "fallback", Each.Matched && !Each.Winner ? JsonString(Each.Fallback) : "null");
+  AddMember(Out, "malformed", std::to_string(Each.Malformed));
+  AddMember(Out, "answer", JsonReply(Each.Answer));
+  std::string Reply = "{";
+  AddMember(Reply, "field", JsonString(FieldName));
+  AddMember(Reply, "code", std::to_string(Module.Code));
+  AddMember(Reply, "text", Module.Code == StringCode ? JsonString(Module.Text) : "null");
+  AddMember(Out, "module", Reply + '}');
+  AddMember(Out, "agrees", JsonBool(SameReply(Each.Answer, Module)));
+  return Out + '}';
 }
 
 }  // namespace
