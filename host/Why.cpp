@@ -1,5 +1,6 @@
 #include "Why.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
 #include <optional>
@@ -101,8 +102,9 @@ std::vector<Trap> TrapsOf(std::string_view Mask, std::string_view Text, bool ByN
       Traps.push_back({TrapKind::PathSeparator, Step.Byte});
       continue;
     }
-    bool NamedAsBlank = false;
-    for (const Trap& Each : Traps) NamedAsBlank = NamedAsBlank || (Each.Kind != TrapKind::MissingByte && Each.Byte == Step.Byte);
+    // Each byte comes here once, so a trap of this byte so far is a blank end.
+    const bool NamedAsBlank =
+        std::any_of(Traps.begin(), Traps.end(), [&](const Trap& Each) { return Each.Byte == Step.Byte; });
     if (!NamedAsBlank) Traps.push_back({TrapKind::MissingByte, Step.Byte});
   }
   return Traps;
@@ -225,7 +227,8 @@ std::string FolderTestText(const Explanation& Each) {
 }
 
 std::string RuleText(const Explanation& Each) {
-  std::string Rule = Each.Folder ? "a folder takes the first group that fits: " : "a file takes the last group that fits: ";
+  const std::string Rule =
+      Each.Folder ? "a folder takes the first group that fits: " : "a file takes the last group that fits: ";
   if (!Each.Winner) return Rule + "none fits, so the fallback from \"last\", " + Quoted(Each.Fallback);
   return Rule + "group " + std::to_string(*Each.Winner + 1) + ", " + Quoted(Each.Groups[*Each.Winner].Name);
 }
@@ -390,7 +393,8 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
     Out = "[";
   } else {
     Out = "Settings  " + ConfigPath + '\n';
-    if (!EntryExists(ConfigPath)) Out += "          (no such file: every key has its default, and there are no groups)\n";
+    if (!EntryExists(ConfigPath))
+      Out += "          (no such file: every key has its default, and there are no groups)\n";
   }
   bool AnyMalformed = false, AnyDiffers = false;
   for (std::size_t Index = 0; Index < Paths.size(); ++Index) {

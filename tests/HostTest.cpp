@@ -658,6 +658,27 @@ TEST_F(Host, WhyNamesBlanksAtTheEndsOfAMask) {
   EXPECT_NE(Holiday.find("  Answer       \"other\" (code 8)\n"), std::string::npos) << Holiday;
 }
 
+// In a code page with lead bytes a "\" that ends a double-byte character is
+// no path separator: the character belongs to the name part, and since that
+// byte stands in it, "*\src" is not said to need a separator.
+TEST_F(Host, WhyKeepsADoubleByteCharacterWholeInTheNamePart) {
+  if (ChildSeparator() != '\\' || !UserLeadBytes()[0x95])
+    GTEST_SKIP() << "needs an ANSI code page in which 0x95 begins a double-byte character";
+  UseExampleSettings();
+  const std::string Name = "\x95\x5C.txt";  // a kanji whose second byte is "\", then ".txt"
+  const ProgramRun Run = AskWhy({"example/" + Name});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  const std::string Block = WhyBlockOf(Run.Out, WithSeparators("example/") + Name);
+  for (const std::string& Line : {
+           "  Folder test  nothing is there: taken as a file, matched by its name part, \"" + Name + "\"\n",
+           std::string("    5. \"Source folders\"\n"
+                       "         mask 1  \"*\\src\"     does not fit: the text holds none of \"s\", \"r\", \"c\", in either case\n"
+                       "         mask 2  \"*/src\"     does not fit: the text holds none of \"/\", \"s\", \"r\", \"c\", in either case\n"
+                       "  Rule         a file takes the last group that fits: group 1, \"Documents\"\n"),
+           std::string("  Module       \"Documents\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n")})
+    EXPECT_NE(Block.find(Line), std::string::npos) << Line << "\nin\n" << Run.Out;
+}
+
 TEST_F(Host, WhyShowsThatAMalformedMaskLeavesNoGroupButNotForUngroupedFolders) {
   UseExampleSettings({{"Archives=*.zip;*.7z;*.tar.gz", "Archives=*.zip;*.7z;*.tar.gz;[]"}, {"directory=1", "directory=0"}});
   // Pictures fits before the malformed mask is reached; the request fails all the same.
