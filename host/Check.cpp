@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "HostSystem.h"
+#include "Output.h"
 #include "config/PathText.h"
 #include "config/PluginSettings.h"
 #include "grouping/GroupValue.h"
@@ -16,23 +17,6 @@
 namespace quorvel::host {
 
 namespace {
-
-// A text between double quotes, so that blanks at either end show; a control
-// byte, a tab among them, is written as its hexadecimal value in <>.
-std::string Quoted(std::string_view Text) {
-  std::string Out = "\"";
-  for (char Byte : Text) {
-    const auto Value = static_cast<unsigned char>(Byte);
-    if (Value < 0x20 || Value == 0x7F) {
-      char Code[8];
-      std::snprintf(Code, sizeof Code, "<%02X>", static_cast<unsigned>(Value));
-      Out += Code;
-    } else {
-      Out += Byte;
-    }
-  }
-  return Out + '"';
-}
 
 // The plugin's own message for a malformed mask, or nothing.
 std::optional<std::string> MaskFault(std::string_view Mask) {

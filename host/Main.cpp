@@ -1,6 +1,7 @@
 // quorvel-host: loads a content-plugin module as a file manager does, calls
 // its two exports for the paths it is given and prints what a file panel
-// would show. `check` shows the module's quorvel.ini as a request reads it.
+// would show. `check` shows the module's quorvel.ini as a request reads it;
+// `why` shows how the Group field decides for each path given.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "HostSystem.h"
 #include "Output.h"
 #include "PluginModule.h"
+#include "Why.h"
 #include "config/PathText.h"
 #include "platform/Platform.h"
 
@@ -30,15 +32,20 @@ enum ExitStatus : int {
   ExitModule = 3,
   ExitNoSuchPath = 4,
   ExitUnlistable = 5,
+  ExitModuleDiffers = 6,
 };
 
 constexpr const char* UsageText =
     "Usage: quorvel-host [options] PATH...\n"
     "       quorvel-host check [--module FILE]\n"
+    "       quorvel-host why [--module FILE] [--json] PATH...\n"
     "\n"
     "Loads a content-plugin module, asks it for every field it lists and prints\n"
     "one row for each PATH. `check` prints the settings in the quorvel.ini beside\n"
     "the module as a value request reads them, and names every malformed mask.\n"
+    "`why` shows, for each PATH, what the Group field does with it: the folder\n"
+    "test, the text matched, every mask of every group with its verdict, the\n"
+    "rule that picks the group, and the module's own answer beside it.\n"
     "\n"
     "Options:\n"
     "  -m, --module FILE  the module to load (default: " QUORVEL_MODULE_FILE_NAME " beside this program)\n"
@@ -52,12 +59,15 @@ constexpr const char* UsageText =
     "  -h, --help         this text\n"
     "      --version      the version of quorvel this host was built with\n"
     "\n"
-    "Exit status: 0 done; 1 check found a malformed mask; 2 wrong usage;\n"
-    "3 the module cannot be loaded or lacks an export; 4 a PATH does not exist;\n"
-    "5 a folder could not be listed (the other rows are shown).\n";
+    "Exit status: 0 done; 1 check found a malformed mask, or why met one; 2 wrong\n"
+    "usage; 3 the module cannot be loaded or lacks an export; 4 a PATH does not\n"
+    "exist; 5 a folder could not be listed (the other rows are shown); 6 why: the\n"
+    "module answered a PATH otherwise than explained.\n";
+
+enum class Command { Values, Check, Why };
 
 struct Options {
-  bool Check = false;
+  Command Run = Command::Values;
   std::string Module;
   bool List = false;
   bool Recursive = false;
@@ -72,9 +82,13 @@ void Complain(const std::string& Message) { std::fprintf(stderr, "quorvel-host: 
 bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp, bool& WantsVersion) {
   int Index = 1;
   if (Count > 1 && std::string_view(Arguments[1]) == "check") {
-    Out.Check = true;
+    Out.Run = Command::Check;
+    Index = 2;
+  } else if (Count > 1 && std::string_view(Arguments[1]) == "why") {
+    Out.Run = Command::Why;
     Index = 2;
   }
+  const char* const CommandName = Out.Run == Command::Check ? "check" : Out.Run == Command::Why ? "why" : nullptr;
   bool OptionsEnd = false;
   for (; Index < Count; ++Index) {
     const std::string_view Argument = Arguments[Index];
@@ -98,7 +112,7 @@ bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp, bo
       Value = Arguments[++Index];
       return true;
     };
-    const bool ValueMode = !Out.Check;
+    const bool ValueMode = Out.Run == Command::Values;
     if (Name == "--") {
       OptionsEnd = true;
     } else if (Name == "-h" || Name == "--help") {
@@ -124,19 +138,19 @@ bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp, bo
       }
     } else if (ValueMode && Name == "--tsv") {
       Out.Form = OutputForm::Tsv;
-    } else if (ValueMode && Name == "--json") {
+    } else if (Out.Run != Command::Check && Name == "--json") {
       Out.Form = OutputForm::Json;
     } else {
-      Complain("unknown option " + std::string(Argument) + (Out.Check ? " for check" : ""));
+      Complain("unknown option " + std::string(Argument) + (CommandName ? std::string(" for ") + CommandName : ""));
       return false;
     }
   }
   if (WantsHelp || WantsVersion) return true;
-  if (Out.Check && !Out.Paths.empty()) {
+  if (Out.Run == Command::Check && !Out.Paths.empty()) {
     Complain("check takes no paths; it reads the quorvel.ini beside the module");
     return false;
   }
-  if (!Out.Check && Out.Paths.empty()) {
+  if (Out.Run != Command::Check && Out.Paths.empty()) {
     Complain("no path given (try --help)");
     return false;
   }
@@ -200,14 +214,7 @@ bool CollectEntries(const Place& Folder, bool Recursive, std::vector<Place>& Out
   return AllListed;
 }
 
-int RunValues(const Options& Given, const std::string& ModulePath) {
-  PluginOpening Opening = OpenPlugin(ModulePath);
-  if (!Opening.Error.empty()) {
-    Complain(Opening.Error);
-    return ExitModule;
-  }
-  const PluginModule& Plugin = Opening.Module;
-
+int RunValues(const Options& Given, const PluginModule& Plugin) {
   std::vector<Place> Places;
   for (const std::string& Path : Given.Paths) {
     Place Asked{Path, FullPath(Path)};
@@ -267,12 +274,24 @@ int main(int Count, char** Arguments) {
     Complain("cannot tell where this program lies; name the module with --module");
     return ExitModule;
   }
-  if (Given.Check) {
+  if (Given.Run == Command::Check) {
     if (!EntryExists(*ModulePath)) {
       Complain("no module at " + *ModulePath + " (check reads the quorvel.ini beside it)");
       return ExitModule;
     }
     return RunCheck(*ModulePath) == 0 ? ExitFine : ExitMalformedMask;
   }
-  return RunValues(Given, *ModulePath);
+  const PluginOpening Opening = OpenPlugin(*ModulePath);
+  if (!Opening.Error.empty()) {
+    Complain(Opening.Error);
+    return ExitModule;
+  }
+  if (Given.Run == Command::Why) {
+    switch (RunWhy(*ModulePath, Opening.Module, Given.Paths, Given.Form == OutputForm::Json)) {
+      case WhyOutcome::Explained: return ExitFine;
+      case WhyOutcome::MalformedMask: return ExitMalformedMask;
+      case WhyOutcome::ModuleDiffers: return ExitModuleDiffers;
+    }
+  }
+  return RunValues(Given, Opening.Module);
 }

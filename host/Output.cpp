@@ -33,17 +33,6 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t Index) {
   return Length;
 }
 
-// Columns are counted in characters when the text is UTF-8, else in bytes.
-std::size_t DisplayWidth(std::string_view Text) {
-  std::size_t Characters = 0;
-  for (std::size_t Index = 0; Index < Text.size(); ++Characters) {
-    const std::size_t Length = Utf8SequenceLength(Text, Index);
-    if (Length == 0) return Text.size();
-    Index += Length;
-  }
-  return Characters;
-}
-
 bool IsControlByte(char Byte) { return static_cast<unsigned char>(Byte) < 0x20 || Byte == 0x7F; }
 
 std::string TableText(std::string_view Text) {
@@ -134,6 +123,30 @@ std::string FormatJson(const std::vector<OfferedField>& Fields, const std::vecto
 }
 
 }  // namespace
+
+std::size_t DisplayWidth(std::string_view Text) {
+  std::size_t Characters = 0;
+  for (std::size_t Index = 0; Index < Text.size(); ++Characters) {
+    const std::size_t Length = Utf8SequenceLength(Text, Index);
+    if (Length == 0) return Text.size();
+    Index += Length;
+  }
+  return Characters;
+}
+
+std::string Quoted(std::string_view Text) {
+  std::string Out = "\"";
+  for (char Byte : Text) {
+    if (IsControlByte(Byte)) {
+      char Code[8];
+      std::snprintf(Code, sizeof Code, "<%02X>", static_cast<unsigned>(static_cast<unsigned char>(Byte)));
+      Out += Code;
+    } else {
+      Out += Byte;
+    }
+  }
+  return Out + '"';
+}
 
 std::string CellText(const FieldReply& Reply) {
   switch (Reply.Code) {

@@ -30,6 +30,14 @@ std::string CellText(const FieldReply& Reply);
 // "text" null unless the code is StringCode.
 std::string FormatRows(const std::vector<OfferedField>& Fields, const std::vector<Row>& Rows, OutputForm Form);
 
+// A text between double quotes, so that blanks at either end show; a control
+// byte, a tab among them, is written as its hexadecimal value in <>.
+std::string Quoted(std::string_view Text);
+
+// The columns that Text takes: its characters when it is UTF-8, else its
+// bytes.
+std::size_t DisplayWidth(std::string_view Text);
+
 // Text as a JSON string, quotes included. Bytes that are not UTF-8 are taken
 // as the Latin-1 characters of the same value, so any byte string gives
 // valid JSON.

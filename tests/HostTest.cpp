@@ -2,10 +2,12 @@
 // a copy of the built module with its own quorvel.ini and a small tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -193,6 +195,21 @@ class Host : public testing::Test {
 
   void WriteConfig(const std::string& Text) const { WriteFile(Root / "plugin" / "quorvel.ini", Text); }
 
+  // The example settings beside the module copy, each of Edits (a text of
+  // the file and what takes its place) made, and the example tree in
+  // example/.
+  void UseExampleSettings(const std::vector<std::pair<std::string, std::string>>& Edits = {}) const {
+    const fs::path Examples = SystemPath(QUORVEL_EXAMPLES_FOLDER);
+    std::string Text = ReadWhole(Examples / "quorvel.ini");
+    for (const auto& [Old, New] : Edits) {
+      const std::size_t At = Text.find(Old);
+      ASSERT_NE(At, std::string::npos) << Old;
+      Text.replace(At, Old.size(), New);
+    }
+    WriteConfig(Text);
+    fs::copy(Examples / "tree", Root / "example", fs::copy_options::recursive);
+  }
+
   // A copy of the module whose replies the tests choose, and the empty files
   // codes/<Name> whose names choose them.
   std::string CopyRepliesModule(const std::vector<std::string>& Names) const {
@@ -214,6 +231,13 @@ class Host : public testing::Test {
   ProgramRun Ask(std::vector<std::string> Arguments) const {
     for (std::string& Argument : Arguments) Argument = WithSeparators(Argument);
     Arguments.insert(Arguments.begin(), {"--module", Module});
+    return RunHost(Arguments);
+  }
+
+  // The same for `why`, which comes before the options.
+  ProgramRun AskWhy(std::vector<std::string> Arguments) const {
+    for (std::string& Argument : Arguments) Argument = WithSeparators(Argument);
+    Arguments.insert(Arguments.begin(), {"why", "--module", Module});
     return RunHost(Arguments);
   }
 
@@ -490,6 +514,293 @@ TEST_F(Host, CheckWithoutAFileShowsTheDefaults) {
   EXPECT_NE(Run.Out.find("[group]  no groups: every file gets \"z\"\n"), std::string::npos) << Run.Out;
 }
 
+// The blocks of `why` output, one per path, the settings line first.
+std::vector<std::string> WhyBlocks(const std::string& Out) {
+  std::vector<std::string> Blocks;
+  for (std::size_t Start = 0; Start < Out.size();) {
+    const std::size_t End = Out.find("\n\n", Start);
+    Blocks.push_back(Out.substr(Start, End == std::string::npos ? std::string::npos : End + 1 - Start));
+    if (End == std::string::npos) break;
+    Start = End + 2;
+  }
+  return Blocks;
+}
+
+// The full path that a block says the module was asked with.
+std::string AskedAs(const std::string& Block) {
+  const std::string Label = "\n  Asked as     \"";
+  const std::size_t Start = Block.find(Label);
+  if (Start == std::string::npos) return {};
+  const std::size_t From = Start + Label.size();
+  return Block.substr(From, Block.find("\"\n", From) - From);
+}
+
+// The one block of the `why` output for Shown, or an empty text.
+std::string WhyBlockOf(const std::string& Out, const std::string& Shown) {
+  for (const std::string& Block : WhyBlocks(Out))
+    if (Block.starts_with(Shown + "\n")) return Block;
+  return {};
+}
+
+TEST_F(Host, WhyExplainsAFileThatTheLastOfTwoGroupsTakes) {
+  UseExampleSettings();
+  const ProgramRun Run = AskWhy({"example/readme.tar.gz"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  const std::vector<std::string> Blocks = WhyBlocks(Run.Out);
+  ASSERT_EQ(Blocks.size(), 2u) << Run.Out;
+  EXPECT_EQ(Blocks[0], "Settings  " + (Root / "plugin" / "quorvel.ini").string() + "\n");
+  const std::string Asked = AskedAs(Blocks[1]);
+  EXPECT_TRUE(fs::path(Asked).is_absolute()) << Asked;
+  EXPECT_TRUE(Asked.ends_with(WithSeparators("/example/readme.tar.gz"))) << Asked;
+  // "\" is a path separator on Windows only, "/" on POSIX only; a file's name
+  // part holds none.
+  const bool Windows = ChildSeparator() == '\\';
+  const std::string NoSeparator = "and a file's name part holds none; the text holds none of \"s\", \"c\", in either case\n";
+  EXPECT_EQ(Blocks[1],
+            WithSeparators("example/readme.tar.gz\n") +
+            "  Asked as     \"" + Asked + "\"\n"
+            "  Folder test  no folder: a file is matched by its name part, \"readme.tar.gz\"\n"
+            "  Groups       5 in file order, every mask tried:\n"
+            "    1. \"Documents\"\n"
+            "         mask 1  \"*.txt\"     does not fit: the text holds no \"x\", in either case\n"
+            "         mask 2  \"*.md\"      does not fit\n"
+            "         mask 3  \"*.pdf\"     does not fit: the text holds none of \"p\", \"f\", in either case\n"
+            "         mask 4  \"read*\"     fits\n"
+            "    2. \"Pictures\"\n"
+            "         mask 1  \"*.jpg\"     does not fit: the text holds none of \"j\", \"p\", in either case\n"
+            "         mask 2  \"*.jpeg\"    does not fit: the text holds none of \"j\", \"p\", in either case\n"
+            "         mask 3  \"*.png\"     does not fit: the text holds none of \"p\", \"n\", in either case\n"
+            "         mask 4  \"*.gif\"     does not fit: the text holds none of \"i\", \"f\", in either case\n"
+            "    3. \"Archives\"\n"
+            "         mask 1  \"*.zip\"     does not fit: the text holds none of \"i\", \"p\", in either case\n"
+            "         mask 2  \"*.7z\"      does not fit: the text holds no \"7\"\n"
+            "         mask 3  \"*.tar.gz\"  fits\n"
+            "    4. \"Sources\"\n"
+            "         mask 1  \"*.c\"       does not fit: the text holds no \"c\", in either case\n"
+            "         mask 2  \"*.h\"       does not fit: the text holds no \"h\", in either case\n"
+            "         mask 3  \"*.cpp\"     does not fit: the text holds none of \"c\", \"p\", in either case\n"
+            "         mask 4  \"Makefile\"  does not fit: the text holds none of \"k\", \"f\", \"i\", \"l\", in either case\n"
+            "    5. \"Source folders\"\n" +
+            (Windows ? "         mask 1  \"*\\src\"     does not fit: it holds the path separator \"\\\", " + NoSeparator +
+                           "         mask 2  \"*/src\"     does not fit: the text holds none of \"/\", \"s\", \"c\", in either case\n"
+                     : "         mask 1  \"*\\src\"     does not fit: the text holds none of \"\\\", \"s\", \"c\", in either case\n"
+                       "         mask 2  \"*/src\"     does not fit: it holds the path separator \"/\", " + NoSeparator) +
+            "  Rule         a file takes the last group that fits: group 3, \"Archives\"\n"
+            "  Answer       \"Archives\" (code 8)\n"
+            "  Module       \"Archives\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n");
+}
+
+TEST_F(Host, WhyExplainsAFolderWhileDirectoryIsOffAndOn) {
+  UseExampleSettings({{"directory=1", "directory=0"}});
+  const ProgramRun Off = AskWhy({"example/docs"});
+  EXPECT_EQ(Off.ExitCode, 0) << Off.Err;
+  const std::string OffBlock = WhyBlockOf(Off.Out, WithSeparators("example/docs"));
+  // No mask is tried, so nothing else is said.
+  EXPECT_EQ(OffBlock, WithSeparators("example/docs\n") +
+                          "  Asked as     \"" + AskedAs(OffBlock) + "\"\n"
+                          "  Folder test  a folder, and \"directory\" is off: folders get the empty text\n"
+                          "  Answer       \"\" (code 8)\n"
+                          "  Module       \"\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n")
+      << Off.Out;
+
+  // A group after "Source folders" that fits every path: a folder takes the
+  // first group that fits, a file the last.
+  fs::remove_all(Root / "example");
+  UseExampleSettings({{"Source folders=*\\src;*/src", "Source folders=*\\src;*/src\nEverything=*"}});
+  const ProgramRun On = AskWhy({"example/src", "example/docs", "example/src/main.c"});
+  EXPECT_EQ(On.ExitCode, 0) << On.Err;
+  const std::string Src = WhyBlockOf(On.Out, WithSeparators("example/src"));
+  const std::string Asked = AskedAs(Src);
+  EXPECT_TRUE(Asked.ends_with(WithSeparators("/example/src"))) << Asked;
+  const bool Windows = ChildSeparator() == '\\';
+  for (const std::string& Line : {
+           "  Folder test  a folder, and \"directory\" is on: matched by its full path, \"" + Asked + "\"\n",
+           "    5. \"Source folders\"\n"
+           "         mask 1  \"*\\src\"     " + std::string(Windows ? "fits\n" : "does not fit: the text holds no \"\\\"\n") +
+           "         mask 2  \"*/src\"     " + (Windows ? "does not fit: the text holds no \"/\"\n" : "fits\n") +
+           "    6. \"Everything\"\n"
+           "         mask 1  \"*\"         fits\n",
+           std::string("  Rule         a folder takes the first group that fits: group 5, \"Source folders\"\n"
+                       "  Answer       \"Source folders\" (code 8)\n"),
+       })
+    EXPECT_NE(Src.find(Line), std::string::npos) << Line << "\nin\n" << Src;
+  // The folder's full path, not its name, is matched: "docs" fits only "*".
+  const std::string Docs = WhyBlockOf(On.Out, WithSeparators("example/docs"));
+  EXPECT_NE(Docs.find("  Rule         a folder takes the first group that fits: group 6, \"Everything\"\n"),
+            std::string::npos) << Docs;
+  const std::string Main = WhyBlockOf(On.Out, WithSeparators("example/src/main.c"));
+  EXPECT_NE(Main.find("  Rule         a file takes the last group that fits: group 6, \"Everything\"\n"),
+            std::string::npos) << Main;
+  EXPECT_NE(Main.find("         mask 1  \"*.c\"       fits\n"), std::string::npos) << Main;
+}
+
+TEST_F(Host, WhyNamesBlanksAtTheEndsOfAMask) {
+  // A blank after ";" and a tab before it, both kept inside the value.
+  UseExampleSettings({{"Pictures=*.jpg;*.jpeg;*.png;*.gif", "Pictures=*.jpg\t;*.jpeg; *.png;*.gif"}});
+  const ProgramRun Run = AskWhy({"example/pictures/logo.png", "example/pictures/holiday.JPG"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  const std::string Logo = WhyBlockOf(Run.Out, WithSeparators("example/pictures/logo.png"));
+  for (const char* Line : {
+           "    2. \"Pictures\"\n"
+           "         mask 1  \"*.jpg<09>\"  does not fit: it ends with a tab, and the text does not; the text holds no \"j\", in either case\n"
+           "         mask 2  \"*.jpeg\"     does not fit: the text holds none of \"j\", \"e\", in either case\n"
+           "         mask 3  \" *.png\"     does not fit: it begins with a blank, and the text does not\n"
+           "         mask 4  \"*.gif\"      does not fit: the text holds none of \"i\", \"f\", in either case\n",
+           "  Rule         a file takes the last group that fits: none fits, so the fallback from \"last\", \"other\"\n"
+           "  Answer       \"other\" (code 8)\n"
+           "  Module       \"other\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n"})
+    EXPECT_NE(Logo.find(Line), std::string::npos) << Line << "\nin\n" << Logo;
+  const std::string Holiday = WhyBlockOf(Run.Out, WithSeparators("example/pictures/holiday.JPG"));
+  EXPECT_NE(Holiday.find("         mask 1  \"*.jpg<09>\"  does not fit: it ends with a tab, and the text does not\n"
+                         "         mask 2  \"*.jpeg\"     does not fit: the text holds no \"e\", in either case\n"),
+            std::string::npos) << Holiday;
+  EXPECT_NE(Holiday.find("  Answer       \"other\" (code 8)\n"), std::string::npos) << Holiday;
+}
+
+// In a code page with lead bytes a "\" that ends a double-byte character is
+// no path separator: the character belongs to the name part, and since that
+// byte stands in it, "*\src" is not said to need a separator.
+TEST_F(Host, WhyKeepsADoubleByteCharacterWholeInTheNamePart) {
+  if (ChildSeparator() != '\\' || !UserLeadBytes()[0x95])
+    GTEST_SKIP() << "needs an ANSI code page in which 0x95 begins a double-byte character";
+  UseExampleSettings();
+  const std::string Name = "\x95\x5C.txt";  // a kanji whose second byte is "\", then ".txt"
+  const ProgramRun Run = AskWhy({"example/" + Name});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  const std::string Block = WhyBlockOf(Run.Out, WithSeparators("example/") + Name);
+  for (const std::string& Line : {
+           "  Folder test  nothing is there: taken as a file, matched by its name part, \"" + Name + "\"\n",
+           std::string("    5. \"Source folders\"\n"
+                       "         mask 1  \"*\\src\"     does not fit: the text holds none of \"s\", \"r\", \"c\", in either case\n"
+                       "         mask 2  \"*/src\"     does not fit: the text holds none of \"/\", \"s\", \"r\", \"c\", in either case\n"
+                       "  Rule         a file takes the last group that fits: group 1, \"Documents\"\n"),
+           std::string("  Module       \"Documents\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n")})
+    EXPECT_NE(Block.find(Line), std::string::npos) << Line << "\nin\n" << Run.Out;
+}
+
+TEST_F(Host, WhyShowsThatAMalformedMaskLeavesNoGroupButNotForUngroupedFolders) {
+  UseExampleSettings({{"Archives=*.zip;*.7z;*.tar.gz", "Archives=*.zip;*.7z;*.tar.gz;[]"}, {"directory=1", "directory=0"}});
+  // Pictures fits before the malformed mask is reached; the request fails all the same.
+  const ProgramRun File = AskWhy({"example/pictures/holiday.JPG"});
+  EXPECT_EQ(File.ExitCode, 1) << File.Err;
+  const std::string Block = WhyBlockOf(File.Out, WithSeparators("example/pictures/holiday.JPG"));
+  for (const char* Line : {
+           "         mask 1  \"*.jpg\"     fits\n",
+           "    3. \"Archives\"\n"
+           "         mask 1  \"*.zip\"     does not fit: the text holds no \"z\", in either case\n"
+           "         mask 2  \"*.7z\"      does not fit: the text holds none of \"7\", \"z\", in either case\n"
+           "         mask 3  \"*.tar.gz\"  does not fit: the text holds none of \"t\", \"r\", \"z\", in either case\n"
+           "         mask 4  \"[]\"        MALFORMED: '[]' is an invalid mask at (2)\n",
+           "  Rule         a file takes the last group that fits: group 2, \"Pictures\"\n"
+           "  Malformed    1 mask above: the request fails, so it gives no Group at all\n"
+           "  Answer       no text (code -3)\n"
+           "  Module       no text (code -3), from field 0 (\"Group\") of the loaded module: the same\n"})
+    EXPECT_NE(Block.find(Line), std::string::npos) << Line << "\nin\n" << Block;
+
+  // While "directory" is off a folder is answered before any mask is tried.
+  const ProgramRun Folder = AskWhy({"example/pictures"});
+  EXPECT_EQ(Folder.ExitCode, 0) << Folder.Err;
+  EXPECT_EQ(Folder.Out.find("MALFORMED"), std::string::npos) << Folder.Out;
+  EXPECT_NE(Folder.Out.find("  Answer       \"\" (code 8)\n"), std::string::npos) << Folder.Out;
+}
+
+TEST_F(Host, WhySaysWhenTheModuleAnswersOtherwise) {
+  // The fixture module answers "text" and chosen codes, whatever its
+  // settings; without a quorvel.ini beside it every file gets "z".
+  const std::string ModuleCopy = CopyRepliesModule({"d-text", "a-empty"});
+  const ProgramRun Run = RunHost({"why", "--module", ModuleCopy, WithSeparators("codes/d-text"), WithSeparators("codes/a-empty")});
+  EXPECT_EQ(Run.ExitCode, 6);
+  const std::string Text = WhyBlockOf(Run.Out, WithSeparators("codes/d-text"));
+  EXPECT_NE(Text.find("  Groups       none in [group]\n"
+                      "  Rule         a file takes the last group that fits: none fits, so the fallback from \"last\", \"z\"\n"
+                      "  Answer       \"z\" (code 8)\n"
+                      "  Module       \"text\" (code 8), from field 0 (\"Reply\") of the loaded module\n"
+                      "  DIFFERS      the module answers otherwise than explained here: it was built from other sources\n"),
+            std::string::npos) << Text;
+  EXPECT_NE(WhyBlockOf(Run.Out, WithSeparators("codes/a-empty")).find("  Module       no text (code -3), from field 0"),
+            std::string::npos) << Run.Out;
+  EXPECT_NE(Run.Out.find("(no such file: every key has its default, and there are no groups)"), std::string::npos);
+  EXPECT_EQ(Run.Err, "quorvel-host: " + WithSeparators("codes/d-text") +
+                         ": the module answers \"text\" (code 8), the explanation \"z\" (code 8)\n"
+                         "quorvel-host: " + WithSeparators("codes/a-empty") +
+                         ": the module answers no text (code -3), the explanation \"z\" (code 8)\n");
+
+  // Settings under which the explanation is "text" too: no DIFFERS line.
+  WriteFile(fs::path(ModuleCopy).parent_path() / "quorvel.ini", "[config]\nlast=text\n");
+  const ProgramRun Same = RunHost({"why", "--module", ModuleCopy, WithSeparators("codes/d-text")});
+  EXPECT_EQ(Same.ExitCode, 0) << Same.Err;
+  EXPECT_NE(Same.Out.find("  Module       \"text\" (code 8), from field 0 (\"Reply\") of the loaded module: the same\n"),
+            std::string::npos) << Same.Out;
+  EXPECT_EQ(Same.Out.find("DIFFERS"), std::string::npos);
+}
+
+TEST_F(Host, WhyJsonGivesOneObjectPerPath) {
+  UseExampleSettings({{"directory=1", "directory=0"}});
+  const ProgramRun Run = AskWhy({"--json", "example/readme.tar.gz", "example/docs"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  const std::string Separator = ChildSeparator() == '/' ? "/" : "\\\\";
+  EXPECT_TRUE(Run.Out.starts_with("[\n{\"path\":\"example" + Separator + "readme.tar.gz\",\"asked\":\"")) << Run.Out;
+  EXPECT_TRUE(Run.Out.ends_with("\n]\n")) << Run.Out;
+  for (const std::string& Part : {
+           std::string("\"exists\":true,\"folder\":false,\"directory\":false,\"matched\":\"name part\","
+                       "\"text\":\"readme.tar.gz\",\"rule\":\"last\",\"groups\":[{\"name\":\"Documents\",\"fits\":true,"
+                       "\"masks\":[{\"mask\":\"*.txt\",\"verdict\":\"does not fit\",\"traps\":[{\"trap\":\"missing byte\","
+                       "\"byte\":\"X\",\"note\":\"the text holds no \\\"x\\\", in either case\"}]},"),
+           std::string("{\"mask\":\"*.7z\",\"verdict\":\"does not fit\",\"traps\":[{\"trap\":\"missing byte\",\"byte\":\"7\","
+                       "\"note\":\"the text holds no \\\"7\\\"\"}]},{\"mask\":\"*.tar.gz\",\"verdict\":\"fits\",\"traps\":[]}]}"),
+           std::string("\"winner\":{\"group\":3,\"name\":\"Archives\"},\"fallback\":null,\"malformed\":0,"
+                       "\"answer\":{\"code\":8,\"text\":\"Archives\"},"
+                       "\"module\":{\"field\":\"Group\",\"code\":8,\"text\":\"Archives\"},\"agrees\":true}"),
+           // The folder: nothing is matched.
+           ",\n{\"path\":\"example" + Separator + "docs\",",
+           std::string("\"exists\":true,\"folder\":true,\"directory\":false,\"matched\":null,\"text\":null,\"rule\":null,"
+                       "\"groups\":[],\"winner\":null,\"fallback\":null,\"malformed\":0,"
+                       "\"answer\":{\"code\":8,\"text\":\"\"},\"module\":{\"field\":\"Group\",\"code\":8,\"text\":\"\"},"
+                       "\"agrees\":true}\n]\n"),
+       })
+    EXPECT_NE(Run.Out.find(Part), std::string::npos) << Part << "\nin\n" << Run.Out;
+}
+
+// Every path of the example tree, with the example settings: each row that
+// the host shows is explained, and the explanation ends with its Group.
+TEST_F(Host, WhyExplainsEveryRowOfTheExampleTree) {
+  UseExampleSettings();
+  const auto Rows = TsvCells(Ask({"--tsv", "-r", "example"}).Out);
+  ASSERT_EQ(Rows.size(), 11u);  // the header and ten rows
+  std::vector<std::string> Arguments{"why", "--module", Module, "example"};
+  std::vector<std::pair<std::string, std::string>> Expected{{"example", "other"}};
+  for (std::size_t Index = 1; Index < Rows.size(); ++Index) {
+    Arguments.push_back(Rows[Index].at(0));
+    Expected.emplace_back(Rows[Index].at(0), Rows[Index].at(1));
+  }
+  const ProgramRun Run = RunHost(Arguments);
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(WhyBlocks(Run.Out).size(), Expected.size() + 1) << Run.Out;
+  for (const auto& [Shown, Group] : Expected) {
+    SCOPED_TRACE(Shown);
+    const std::string Block = WhyBlockOf(Run.Out, Shown);
+    EXPECT_NE(Block.find("\n  Answer       \"" + Group + "\" (code 8)\n"), std::string::npos) << Block;
+    EXPECT_NE(Block.find("\n  Module       \"" + Group + "\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n"),
+              std::string::npos) << Block;
+  }
+  // One of each kind of row, to be sure that the settings are the example's.
+  const std::vector<std::pair<std::string, std::string>> Known{
+      {"example/docs/readme.md", "Documents"}, {"example/pictures/holiday.JPG", "Pictures"},
+      {"example/readme.tar.gz", "Archives"}, {"example/src/Makefile", "Sources"}, {"example/src", "Source folders"}};
+  for (const auto& Pair : Known)
+    EXPECT_NE(std::find(Expected.begin(), Expected.end(), std::make_pair(WithSeparators(Pair.first), Pair.second)),
+              Expected.end()) << Pair.first;
+}
+
+TEST_F(Host, HelpListsEveryCommand) {
+  const ProgramRun Run = RunHost({"--help"});
+  EXPECT_EQ(Run.ExitCode, 0);
+  for (const char* Usage : {"quorvel-host [options] PATH...\n", "quorvel-host check [--module FILE]\n",
+                            "quorvel-host why [--module FILE] [--json] PATH...\n"})
+    EXPECT_NE(Run.Out.find(Usage), std::string::npos) << Usage;
+}
+
 TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
   struct Case {
     std::vector<std::string> Arguments;
@@ -509,6 +820,10 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
       {{"check", "--module", Missing}, 3, "quorvel-host: no module at " + Missing},
       {{"check", "--module", Module, "tree"}, 2, "check takes no paths"},
       {{"check", "--module", Module, "--list"}, 2, "unknown option --list for check"},
+      {{"why", "--module", Module}, 2, "quorvel-host: no path given"},
+      {{"why", "--module", Module, "--list", "tree"}, 2, "unknown option --list for why"},
+      {{"why", "--module", Missing, "tree"}, 3, "quorvel-host: no module at " + Missing},
+      {{"check", "--module", Module, "--json"}, 2, "unknown option --json for check"},
   };
   for (const Case& C : Cases) {
     std::string Joined;

@@ -1,0 +1,419 @@
+#include "Why.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "HostSystem.h"
+#include "Output.h"
+#include "config/PathText.h"
+#include "config/PluginSettings.h"
+#include "grouping/GroupValue.h"
+#include "grouping/Mask.h"
+#include "platform/Platform.h"
+
+namespace quorvel::host {
+
+namespace {
+
+enum class MaskVerdict { Fits, DoesNotFit, Malformed };
+
+// A reason why a mask does not fit that follows for certain from the mask and
+// the text alone. Anything less certain is not offered.
+enum class TrapKind {
+  BlankAtStart,   // the mask begins with a blank, the text does not
+  BlankAtEnd,     // the mask ends with a blank, the text does not
+  PathSeparator,  // the mask holds a path separator, and a file's name part has none
+  MissingByte,    // a plain byte of the mask is nowhere in the text, folded
+};
+
+struct Trap {
+  TrapKind Kind;
+  unsigned char Byte;  // the blank, the separator, or the folded plain byte
+};
+
+struct MaskReading {
+  std::string_view Mask;
+  MaskVerdict Verdict = MaskVerdict::DoesNotFit;
+  std::string Fault;        // the plugin's message for a malformed mask
+  std::vector<Trap> Traps;  // for a mask that does not fit
+};
+
+struct GroupReading {
+  std::string_view Name;
+  std::vector<MaskReading> Masks;
+  bool Fits = false;
+};
+
+// What the Group field does with one path, in its order. The views point
+// into the settings, which outlive it.
+struct Explanation {
+  std::string Shown;  // as the user wrote it
+  std::string Full;   // as the module is asked
+  bool Exists = false;
+  bool Folder = false;       // the folder test
+  bool GroupFolders = false;
+  bool Matched = false;      // false for a folder while folders are not grouped
+  std::string Text;          // what the masks are asked about: the name part or the full path
+  std::vector<GroupReading> Groups;
+  std::optional<std::size_t> Winner;  // into Groups
+  std::string Fallback;               // what a path gets that fits no group
+  std::size_t Malformed = 0;
+  FieldReply Answer;  // what the settings and the plugin's rules give
+};
+
+bool IsBlank(unsigned char Byte) { return Byte == ' ' || Byte == '\t'; }
+
+// The traps of Mask, well formed and not fitting Text, in the order of the
+// mask: its blank ends, then every plain byte that Text lacks. A file's name
+// part holds no path separator, so such a byte is named as one.
+std::vector<Trap> TrapsOf(std::string_view Mask, std::string_view Text, bool ByNamePart,
+                          const LeadByteSet& LeadBytes) {
+  const CompiledMask Compiled = CompileMask(Mask, LeadBytes);
+  const std::span<const MaskStep> Steps = MaskSteps(Compiled);
+  std::vector<Trap> Traps;
+  const auto PlainBlank = [](const MaskStep& Step) {
+    return Step.Kind == MaskStepKind::Literal && IsBlank(Step.Byte);
+  };
+  // A blank step with no star group before it takes the text's first byte;
+  // one with none after it (the End step has no star) its last. A blank is
+  // never folded, so the bytes are compared as they stand.
+  const std::size_t Count = Steps.size();
+  if (Count > 1 && !Steps[0].Star && PlainBlank(Steps[0]) && (Text.empty() || Text.front() != Steps[0].Byte))
+    Traps.push_back({TrapKind::BlankAtStart, Steps[0].Byte});
+  if (Count > 1 && !Steps[Count - 1].Star && PlainBlank(Steps[Count - 2]) &&
+      (Text.empty() || Text.back() != Steps[Count - 2].Byte) && !(Count == 2 && !Traps.empty()))
+    Traps.push_back({TrapKind::BlankAtEnd, Steps[Count - 2].Byte});
+
+  std::bitset<256> Tried;
+  for (const MaskStep& Step : Steps) {
+    // A lead byte taken as a plain byte (at the very end of a mask) would
+    // pair with the "*" after it in the probe below; it is not judged.
+    if (Step.Kind != MaskStepKind::Literal || Tried[Step.Byte] || LeadBytes[Step.Byte]) continue;
+    Tried[Step.Byte] = true;
+    // Whether any byte of the text folds to this one, as the plugin answers it.
+    const std::string Probe = {'*', static_cast<char>(Step.Byte), '*'};
+    if (NameFitsMask(Text, Probe, LeadBytes)) continue;
+    const bool Separator = PathSeparators().find(static_cast<char>(Step.Byte)) != std::string_view::npos;
+    if (ByNamePart && Separator) {
+      Traps.push_back({TrapKind::PathSeparator, Step.Byte});
+      continue;
+    }
+    // Each byte comes here once, so a trap of this byte so far is a blank end.
+    const bool NamedAsBlank =
+        std::any_of(Traps.begin(), Traps.end(), [&](const Trap& Each) { return Each.Byte == Step.Byte; });
+    if (!NamedAsBlank) Traps.push_back({TrapKind::MissingByte, Step.Byte});
+  }
+  return Traps;
+}
+
+Explanation Explain(const std::string& Shown, const PluginSettings& Settings, const LeadByteSet& LeadBytes) {
+  Explanation Out;
+  Out.Shown = Shown;
+  Out.Full = FullPath(Shown);
+  Out.Exists = EntryExists(Out.Full);
+  Out.Folder = IsFolder(Out.Full);
+  Out.GroupFolders = Settings.GroupFolders;
+  Out.Fallback = Settings.FallbackGroup;
+  if (Out.Folder && !Settings.GroupFolders) {
+    Out.Answer = {StringCode, {}};
+    return Out;
+  }
+  Out.Matched = true;
+  Out.Text = Out.Folder ? Out.Full : std::string(NamePart(Out.Full, LeadBytes));
+  for (const GroupEntry& Group : Settings.Groups) {
+    GroupReading Reading{Group.Name, {}, false};
+    for (const std::string_view Mask : SplitMaskList(Group.MaskList)) {
+      MaskReading Each;
+      Each.Mask = Mask;
+      try {
+        if (NameFitsMask(Out.Text, Mask, LeadBytes)) Each.Verdict = MaskVerdict::Fits;
+        else Each.Traps = TrapsOf(Mask, Out.Text, !Out.Folder, LeadBytes);
+      } catch (const EMaskException& Fault) {
+        Each.Verdict = MaskVerdict::Malformed;
+        Each.Fault = Fault.what();
+        ++Out.Malformed;
+      }
+      Reading.Fits = Reading.Fits || Each.Verdict == MaskVerdict::Fits;
+      Reading.Masks.push_back(std::move(Each));
+    }
+    Out.Groups.push_back(std::move(Reading));
+  }
+  // Folders take the first fitting group, files the last.
+  for (std::size_t Index = 0; Index < Out.Groups.size(); ++Index)
+    if (Out.Groups[Index].Fits && !(Out.Folder && Out.Winner)) Out.Winner = Index;
+  // A malformed mask fails the request, which the module then answers with
+  // the code of an empty field and no text.
+  if (Out.Malformed > 0) Out.Answer = {EmptyCode, {}};
+  else Out.Answer = {StringCode, Out.Winner ? std::string(Out.Groups[*Out.Winner].Name) : Settings.FallbackGroup};
+  return Out;
+}
+
+bool SameReply(const FieldReply& Left, const FieldReply& Right) {
+  return Left.Code == Right.Code && (Left.Code != StringCode || Left.Text == Right.Text);
+}
+
+// ---- Words -----------------------------------------------------------------
+
+std::string ReplyText(const FieldReply& Reply) {
+  if (Reply.Code == StringCode) return Quoted(Reply.Text) + " (code 8)";
+  return "no text (code " + std::to_string(Reply.Code) + ")";
+}
+
+// A folded byte as a mask may write it: a letter in lower case, since the
+// text then lacks it in either case.
+std::string ByteText(unsigned char Byte) {
+  const bool Letter = Byte >= 'A' && Byte <= 'Z';
+  return Quoted(std::string(1, static_cast<char>(Letter ? Byte - 'A' + 'a' : Byte)));
+}
+
+bool IsLetter(unsigned char Byte) { return Byte >= 'A' && Byte <= 'Z'; }
+
+std::string BlankName(unsigned char Byte) { return Byte == '\t' ? "a tab" : "a blank"; }
+
+std::string TrapText(const Trap& Each) {
+  switch (Each.Kind) {
+    case TrapKind::BlankAtStart: return "it begins with " + BlankName(Each.Byte) + ", and the text does not";
+    case TrapKind::BlankAtEnd: return "it ends with " + BlankName(Each.Byte) + ", and the text does not";
+    case TrapKind::PathSeparator:
+      return "it holds the path separator " + ByteText(Each.Byte) + ", and a file's name part holds none";
+    case TrapKind::MissingByte: break;
+  }
+  return "the text holds no " + ByteText(Each.Byte) + (IsLetter(Each.Byte) ? ", in either case" : "");
+}
+
+// All the traps of a mask in one clause, the bytes that the text lacks in
+// one list.
+std::string TrapsText(const std::vector<Trap>& Traps) {
+  std::vector<std::string> Clauses;
+  std::vector<unsigned char> Missing;
+  for (const Trap& Each : Traps) {
+    if (Each.Kind == TrapKind::MissingByte) Missing.push_back(Each.Byte);
+    else Clauses.push_back(TrapText(Each));
+  }
+  if (Missing.size() == 1) {
+    Clauses.push_back(TrapText({TrapKind::MissingByte, Missing.front()}));
+  } else if (!Missing.empty()) {
+    std::string List = "the text holds none of ";
+    bool AnyLetter = false;
+    for (std::size_t Index = 0; Index < Missing.size(); ++Index) {
+      List += (Index > 0 ? ", " : "") + ByteText(Missing[Index]);
+      AnyLetter = AnyLetter || IsLetter(Missing[Index]);
+    }
+    Clauses.push_back(List + (AnyLetter ? ", in either case" : ""));
+  }
+  std::string Out;
+  for (const std::string& Clause : Clauses) Out += (Out.empty() ? "" : "; ") + Clause;
+  return Out;
+}
+
+std::string VerdictText(const MaskReading& Reading) {
+  switch (Reading.Verdict) {
+    case MaskVerdict::Fits: return "fits";
+    case MaskVerdict::Malformed: return "MALFORMED: " + Reading.Fault;
+    case MaskVerdict::DoesNotFit: break;
+  }
+  return Reading.Traps.empty() ? "does not fit" : "does not fit: " + TrapsText(Reading.Traps);
+}
+
+std::string FolderTestText(const Explanation& Each) {
+  if (Each.Folder && !Each.GroupFolders) return "a folder, and \"directory\" is off: folders get the empty text";
+  if (Each.Folder) return "a folder, and \"directory\" is on: matched by its full path, " + Quoted(Each.Text);
+  if (!Each.Exists) return "nothing is there: taken as a file, matched by its name part, " + Quoted(Each.Text);
+  return "no folder: a file is matched by its name part, " + Quoted(Each.Text);
+}
+
+std::string RuleText(const Explanation& Each) {
+  const std::string Rule =
+      Each.Folder ? "a folder takes the first group that fits: " : "a file takes the last group that fits: ";
+  if (!Each.Winner) return Rule + "none fits, so the fallback from \"last\", " + Quoted(Each.Fallback);
+  return Rule + "group " + std::to_string(*Each.Winner + 1) + ", " + Quoted(Each.Groups[*Each.Winner].Name);
+}
+
+std::string ModuleText(const FieldReply& Module, const std::string& FieldName) {
+  return ReplyText(Module) + ", from field 0 (" + Quoted(FieldName) + ") of the loaded module";
+}
+
+constexpr const char* DiffersText =
+    "the module answers otherwise than explained here: it was built from other sources";
+
+// ---- Forms -----------------------------------------------------------------
+
+void AppendLine(std::string& Out, const std::string& Label, const std::string& Text) {
+  std::string Line = "  " + Label;
+  Line.resize(15, ' ');
+  Out += Line + Text + '\n';
+}
+
+std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std::string& FieldName) {
+  std::string Out = Each.Shown + '\n';
+  AppendLine(Out, "Asked as", Quoted(Each.Full));
+  AppendLine(Out, "Folder test", FolderTestText(Each));
+  if (Each.Matched) {
+    if (Each.Groups.empty()) {
+      AppendLine(Out, "Groups", "none in [group]");
+    } else {
+      AppendLine(Out, "Groups", std::to_string(Each.Groups.size()) + " in file order, every mask tried:");
+      std::size_t MaskWidth = 0;
+      for (const GroupReading& Group : Each.Groups)
+        for (const MaskReading& Mask : Group.Masks) MaskWidth = std::max(MaskWidth, DisplayWidth(Quoted(Mask.Mask)));
+      for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
+        const GroupReading& Group = Each.Groups[GroupIndex];
+        Out += "    " + std::to_string(GroupIndex + 1) + ". " + Quoted(Group.Name) + '\n';
+        for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex) {
+          const MaskReading& Mask = Group.Masks[MaskIndex];
+          const std::string Shown = Quoted(Mask.Mask);
+          Out += "         mask " + std::to_string(MaskIndex + 1) + "  " + Shown +
+                 std::string(MaskWidth - DisplayWidth(Shown) + 2, ' ') + VerdictText(Mask) + '\n';
+        }
+      }
+    }
+    AppendLine(Out, "Rule", RuleText(Each));
+    if (Each.Malformed > 0)
+      AppendLine(Out, "Malformed", std::to_string(Each.Malformed) + (Each.Malformed == 1 ? " mask" : " masks") +
+                                       " above: the request fails, so it gives no Group at all");
+  }
+  AppendLine(Out, "Answer", ReplyText(Each.Answer));
+  const bool Same = SameReply(Each.Answer, Module);
+  AppendLine(Out, "Module", ModuleText(Module, FieldName) + (Same ? ": the same" : ""));
+  if (!Same) AppendLine(Out, "DIFFERS", DiffersText);
+  return Out;
+}
+
+// Adds "Name":Value to the JSON object or array that Out has begun.
+void AddMember(std::string& Out, std::string_view Name, std::string_view Value) {
+  if (Out.back() != '{') Out += ',';
+  Out += '"';
+  Out += Name;
+  Out += "\":";
+  Out += Value;
+}
+
+void AddElement(std::string& Out, std::string_view Value) {
+  if (Out.back() != '[') Out += ',';
+  Out += Value;
+}
+
+const char* JsonBool(bool Value) { return Value ? "true" : "false"; }
+
+std::string JsonReply(const FieldReply& Reply) {
+  std::string Out = "{";
+  AddMember(Out, "code", std::to_string(Reply.Code));
+  AddMember(Out, "text", Reply.Code == StringCode ? JsonString(Reply.Text) : "null");
+  return Out + '}';
+}
+
+std::string JsonTrap(const Trap& Each) {
+  const char* Kind = "missing byte";
+  switch (Each.Kind) {
+    case TrapKind::BlankAtStart: Kind = "blank at start"; break;
+    case TrapKind::BlankAtEnd: Kind = "blank at end"; break;
+    case TrapKind::PathSeparator: Kind = "path separator"; break;
+    case TrapKind::MissingByte: break;
+  }
+  std::string Out = "{";
+  AddMember(Out, "trap", JsonString(Kind));
+  AddMember(Out, "byte", JsonString(std::string(1, static_cast<char>(Each.Byte))));
+  AddMember(Out, "note", JsonString(TrapText(Each)));
+  return Out + '}';
+}
+
+std::string JsonMask(const MaskReading& Mask) {
+  static constexpr const char* Verdicts[] = {"fits", "does not fit", "malformed"};
+  std::string Out = "{";
+  AddMember(Out, "mask", JsonString(Mask.Mask));
+  AddMember(Out, "verdict", JsonString(Verdicts[static_cast<int>(Mask.Verdict)]));
+  if (Mask.Verdict == MaskVerdict::Malformed) AddMember(Out, "message", JsonString(Mask.Fault));
+  std::string Traps = "[";
+  for (const Trap& Each : Mask.Traps) AddElement(Traps, JsonTrap(Each));
+  AddMember(Out, "traps", Traps + ']');
+  return Out + '}';
+}
+
+std::string JsonObject(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
+                       const std::string& ConfigPath) {
+  std::string Out = "{";
+  AddMember(Out, "path", JsonString(Each.Shown));
+  AddMember(Out, "asked", JsonString(Each.Full));
+  AddMember(Out, "settings", JsonString(ConfigPath));
+  AddMember(Out, "exists", JsonBool(Each.Exists));
+  AddMember(Out, "folder", JsonBool(Each.Folder));
+  AddMember(Out, "directory", JsonBool(Each.GroupFolders));
+  AddMember(Out, "matched", !Each.Matched ? "null" : Each.Folder ? "\"full path\"" : "\"name part\"");
+  AddMember(Out, "text", Each.Matched ? JsonString(Each.Text) : "null");
+  AddMember(Out, "rule", !Each.Matched ? "null" : Each.Folder ? "\"first\"" : "\"last\"");
+  std::string Groups = "[";
+  for (const GroupReading& Group : Each.Groups) {
+    std::string Object = "{";
+    AddMember(Object, "name", JsonString(Group.Name));
+    AddMember(Object, "fits", JsonBool(Group.Fits));
+    std::string Masks = "[";
+    for (const MaskReading& Mask : Group.Masks) AddElement(Masks, JsonMask(Mask));
+    AddMember(Object, "masks", Masks + ']');
+    AddElement(Groups, Object + '}');
+  }
+  AddMember(Out, "groups", Groups + ']');
+  std::string Winner = "null";
+  if (Each.Winner) {
+    Winner = "{";
+    AddMember(Winner, "group", std::to_string(*Each.Winner + 1));
+    AddMember(Winner, "name", JsonString(Each.Groups[*Each.Winner].Name));
+    Winner += '}';
+  }
+  AddMember(Out, "winner", Winner);
+  AddMember(Out, "fallback", Each.Matched && !Each.Winner ? JsonString(Each.Fallback) : "null");
+  AddMember(Out, "malformed", std::to_string(Each.Malformed));
+  AddMember(Out, "answer", JsonReply(Each.Answer));
+  std::string Reply = "{";
+  AddMember(Reply, "field", JsonString(FieldName));
+  AddMember(Reply, "code", std::to_string(Module.Code));
+  AddMember(Reply, "text", Module.Code == StringCode ? JsonString(Module.Text) : "null");
+  AddMember(Out, "module", Reply + '}');
+  AddMember(Out, "agrees", JsonBool(SameReply(Each.Answer, Module)));
+  return Out + '}';
+}
+
+}  // namespace
+
+WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
+                  bool Json) {
+  const LeadByteSet& LeadBytes = UserLeadBytes();
+  // The settings that the module reads: the file beside it.
+  const std::string ConfigPath =
+      ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), LeadBytes)) + "quorvel.ini";
+  const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPath);
+  const std::vector<OfferedField> Fields = ListOfferedFields(Plugin);
+  const std::string FieldName = !Fields.empty() ? Fields.front().Name : std::string();
+
+  std::string Out;
+  if (Json) {
+    Out = "[";
+  } else {
+    Out = "Settings  " + ConfigPath + '\n';
+    if (!EntryExists(ConfigPath))
+      Out += "          (no such file: every key has its default, and there are no groups)\n";
+  }
+  bool AnyMalformed = false, AnyDiffers = false;
+  for (std::size_t Index = 0; Index < Paths.size(); ++Index) {
+    const Explanation Each = Explain(Paths[Index], Settings, LeadBytes);
+    const FieldReply Module = AskValue(Plugin, Each.Full, 0, 1);
+    AnyMalformed = AnyMalformed || Each.Malformed > 0;
+    if (!SameReply(Each.Answer, Module)) {
+      AnyDiffers = true;
+      std::fprintf(stderr, "quorvel-host: %s: the module answers %s, the explanation %s\n", Each.Shown.c_str(),
+                   ReplyText(Module).c_str(), ReplyText(Each.Answer).c_str());
+    }
+    if (Json) Out += (Index > 0 ? ",\n" : "\n") + JsonObject(Each, Module, FieldName, ConfigPath);
+    else Out += '\n' + BlockOf(Each, Module, FieldName);
+  }
+  if (Json) Out += Paths.empty() ? "]\n" : "\n]\n";
+  std::fwrite(Out.data(), 1, Out.size(), stdout);
+  std::fflush(stdout);
+  if (AnyDiffers) return WhyOutcome::ModuleDiffers;
+  return AnyMalformed ? WhyOutcome::MalformedMask : WhyOutcome::Explained;
+}
+
+}  // namespace quorvel::host

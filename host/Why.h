@@ -1,0 +1,27 @@
+// `why`: what the Group field does with a path, step by step, with the
+// plugin's own settings reader and mask code, set beside what the loaded
+// module answers for that path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PluginModule.h"
+
+namespace quorvel::host {
+
+enum class WhyOutcome {
+  Explained,      // every path explained, and the module answered as explained
+  MalformedMask,  // so, but a malformed mask left some path without a Group
+  ModuleDiffers,  // the module answered some path otherwise than explained
+};
+
+// Explains each of Paths (as the user wrote them; the module is asked with
+// their full paths) under the quorvel.ini beside ModulePath, asks Plugin for
+// field 0 of each, and prints one block per path to standard output, or a
+// JSON array of one object per path. Paths that name nothing are explained
+// too, as the Group field takes them: as files.
+WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
+                  bool Json);
+
+}  // namespace quorvel::host
