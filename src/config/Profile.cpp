@@ -29,9 +29,6 @@ std::optional<std::uint64_t> ReadDigits(std::string_view Digits, unsigned Base,
   return Value;
 }
 
-// The text that the system's call sees: a C string ends at its first zero byte.
-std::string_view AsCString(std::string_view Text) noexcept { return Text.substr(0, Text.find('\0')); }
-
 bool AddName(void* Context, std::string_view Name) {
   if (Name.empty()) return false;  // a walk of the listing ends at its first empty name
   auto& Names = *static_cast<std::vector<std::string_view>*>(Context);
@@ -54,8 +51,8 @@ ProfileFile ReadProfileFile(const std::string& Path) {
 
 std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
                                  std::string_view Default) {
-  const std::optional<std::string_view> Value = FindProfileValue(*File, AsCString(Section), AsCString(Key));
-  return Value ? *Value : DeliveredDefault(AsCString(Default));
+  const std::optional<std::string_view> Value = FindProfileValue(*File, Section, Key);
+  return Value ? *Value : DeliveredDefault(Default);
 }
 
 std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Section, std::string_view Key,
@@ -65,13 +62,13 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
 
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section) {
   std::vector<std::string_view> Names;
-  VisitListedKeys(*File, AsCString(Section), AddName, &Names);
+  VisitListedKeys(*File, Section, AddName, &Names);
   return Names;
 }
 
 std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Section) {
   std::string Block;
-  VisitListedKeys(*File, AsCString(Section), AppendName, &Block);
+  VisitListedKeys(*File, Section, AppendName, &Block);
   // A list that fills the whole room loses its last zero byte.
   if (Block.size() > ListingBufferSize - 2) Block.resize(ListingBufferSize - 2);
   return Block;

@@ -25,8 +25,9 @@ ProfileFile ReadProfileFile(const std::string& Path);
 
 // The value of Key in Section, at most 2047 bytes, or Default when the
 // section or key is absent; as GetPrivateProfileStringA gives it into a
-// buffer of 2048 bytes. Section, Key and Default are read up to a zero byte,
-// as C strings are. The text is a view of File or of Default.
+// buffer of 2048 bytes. Section, Key and Default hold no zero byte, as the
+// C strings of the system's call cannot. The text is a view of File or of
+// Default.
 std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
                                  std::string_view Default);
 
@@ -39,7 +40,7 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
 // The key names of Section in file order, duplicates kept: the names of the
 // system's listing into a buffer of 16,384 bytes, walked from its start up
 // to the first empty name. Empty when the file or section is absent or has
-// no keys. The names are views of File.
+// no keys. Section holds no zero byte. The names are views of File.
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section);
 
 // The listing of Section as GetPrivateProfileStringA delivers it into a
