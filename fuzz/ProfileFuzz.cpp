@@ -2,7 +2,9 @@
 // and listings under the file's own section and key names and under names cut
 // from the end of the input; and the same bytes as a text for the integer
 // rule. Beyond the sanitizers, the limits of what a call delivers are checked,
-// and the key list must be the listing's names up to its first empty one.
+// the key list must be the listing's names up to its first empty one, and
+// the lookups of many keys at once must give the answers of each alone, for
+// the keys of a listing in their order and in any other.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +35,14 @@ void AskValue(const ProfileFile& File, std::string_view Section, std::string_vie
   (void)ReadProfileInteger(File, Section, Key, 7);
 }
 
+// Keys looked up at once, against each looked up alone.
+void AskTogether(const ProfileFile& File, std::string_view Section, const std::vector<std::string_view>& Keys) {
+  const std::vector<std::string_view> Texts = ReadProfileTexts(File, Section, Keys, Default);
+  Check(Texts.size() == Keys.size());
+  for (std::size_t Index = 0; Index < Keys.size() && Index < 64; ++Index)
+    Check(Texts[Index] == ReadProfileText(File, Section, Keys[Index], Default));
+}
+
 // The listing of Section and the key list walked from it; each listed name
 // is looked up as the settings look up a group.
 void AskListing(const ProfileFile& File, std::string_view Section) {
@@ -49,6 +59,8 @@ void AskListing(const ProfileFile& File, std::string_view Section) {
   }
   Check(Rest.empty() || Rest.front() == '\0');
   for (std::size_t Index = 0; Index < Keys.size() && Index < 64; ++Index) AskValue(File, Section, Keys[Index]);
+  AskTogether(File, Section, Keys);
+  AskTogether(File, Section, std::vector<std::string_view>(Keys.rbegin(), Keys.rend()));
 }
 
 // Cuts a name of up to 15 bytes from the end of Rest, its length from the
@@ -78,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::string_view Rest = Input;
   for (int Round = 0; Round < 4; ++Round) {
     const std::string_view Section = TakeName(Rest);
-    for (int Key = 0; Key < 3; ++Key) AskValue(File, Section, TakeName(Rest));
+    std::vector<std::string_view> Keys;
+    for (int Key = 0; Key < 3; ++Key) Keys.push_back(TakeName(Rest));
+    for (const std::string_view Key : Keys) AskValue(File, Section, Key);
+    AskTogether(File, Section, Keys);
     AskListing(File, Section);
   }
   return 0;

@@ -36,9 +36,9 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // Each name of the key list, in file order and duplicates kept, with the
   // text that a lookup of that name gives. Names and mask lists point into
   // the file's own texts (or the default, a literal), so the settings keep it.
+  const std::vector<std::string_view> MaskLists = ReadProfileTexts(File, "group", KeyList, "*.*");
   Settings.Groups.reserve(KeyList.size());
-  for (const std::string_view Name : KeyList)
-    Settings.Groups.push_back({Name, ReadProfileText(File, "group", Name, "*.*")});
+  for (std::size_t Index = 0; Index < KeyList.size(); ++Index) Settings.Groups.push_back({KeyList[Index], MaskLists[Index]});
   Settings.GroupTexts = File;
   return Settings;
 }

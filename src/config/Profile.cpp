@@ -51,8 +51,16 @@ ProfileFile ReadProfileFile(const std::string& Path) {
 
 std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
                                  std::string_view Default) {
-  const std::optional<std::string_view> Value = FindProfileValue(*File, Section, Key);
-  return Value ? *Value : DeliveredDefault(Default);
+  std::string_view Value;
+  FindProfileValues(*File, Section, std::span(&Key, 1), Default, std::span(&Value, 1));
+  return Value;
+}
+
+std::vector<std::string_view> ReadProfileTexts(const ProfileFile& File, std::string_view Section,
+                                               std::span<const std::string_view> Keys, std::string_view Default) {
+  std::vector<std::string_view> Texts(Keys.size());
+  FindProfileValues(*File, Section, Keys, Default, Texts);
+  return Texts;
 }
 
 std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Section, std::string_view Key,

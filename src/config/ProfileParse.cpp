@@ -106,6 +106,15 @@ inline bool SameName(std::string_view Left, std::string_view Right) noexcept {
   return true;
 }
 
+// One of 64 bits for a name, the same bit for all names that a lookup takes
+// as one: it mixes the length and the first and last bytes, A to Z folded.
+std::uint64_t NameBit(std::string_view Name) noexcept {
+  if (Name.empty()) return 1;
+  const auto Front = static_cast<unsigned char>(FoldAscii(Name.front()));
+  const auto Back = static_cast<unsigned char>(FoldAscii(Name.back()));
+  return std::uint64_t{1} << ((Name.size() * 7 + Front * 3u + Back) % 64);
+}
+
 // Where Part, a piece of Profile.Bytes, lies in it.
 std::pair<std::uint32_t, std::uint32_t> SpanOf(const ParsedProfile& Profile, std::string_view Part) noexcept {
   return {static_cast<std::uint32_t>(Part.data() - Profile.Bytes.data()), static_cast<std::uint32_t>(Part.size())};
@@ -209,11 +218,33 @@ ParsedProfile ParseProfile(std::string Bytes) {
   return Profile;
 }
 
-std::optional<std::string_view> FindProfileValue(const ParsedProfile& Profile, std::string_view Section,
-                                                 std::string_view Key) noexcept {
+void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
+                       std::string_view Default, std::span<std::string_view> Values) noexcept {
   const ProfileSection* Found = FindSection(Profile, TrimBlanks(Section));
-  if (Found == nullptr) return std::nullopt;
-  return ValueOf(Profile, FirstEntryNamed(Profile, Found->FirstEntry, Found->EntryEnd, TrimBlanks(Key)));
+  const std::string_view Fallback = DeliveredDefault(Default);
+  // Keys taken from the section's own listing come in the order of its
+  // entries, so each is sought from just past the entry that the key before
+  // it found. The entries passed over leave their NameBit in Passed: an
+  // earlier entry of the key's name, which answers in its place, is sought
+  // only where the key's bit is set there.
+  std::uint32_t Next = Found != nullptr ? Found->FirstEntry : 0;
+  std::uint64_t Passed = 0;
+  for (std::size_t Index = 0; Index < Keys.size() && Index < Values.size(); ++Index) {
+    const ProfileEntry* Entry = nullptr;
+    if (Found != nullptr) {
+      const std::string_view Key = TrimBlanks(Keys[Index]);
+      if ((Passed & NameBit(Key)) != 0) Entry = FirstEntryNamed(Profile, Found->FirstEntry, Next, Key);
+      // A listed name is a view of its own entry's name, which needs no comparison.
+      if (Entry == nullptr && Next < Found->EntryEnd && Key.data() == NameOf(Profile, Profile.Entries[Next]).data() &&
+          Key.size() == Profile.Entries[Next].NameSize)
+        Entry = &Profile.Entries[Next];
+      if (Entry == nullptr) Entry = FirstEntryNamed(Profile, Next, Found->EntryEnd, Key);
+      for (; Entry != nullptr && &Profile.Entries[Next] <= Entry; ++Next)
+        Passed |= NameBit(NameOf(Profile, Profile.Entries[Next]));
+    }
+    const std::optional<std::string_view> Value = ValueOf(Profile, Entry);
+    Values[Index] = Value ? *Value : Fallback;
+  }
 }
 
 std::string_view DeliveredDefault(std::string_view Default) noexcept {

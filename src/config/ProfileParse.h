@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,13 +58,15 @@ struct ParsedProfile {
 // 4 GiB or more reads as empty.
 ParsedProfile ParseProfile(std::string Bytes);
 
-// The value of Key in Section as the system's lookup delivers it into a
-// buffer of 2048 bytes: at most 2047 bytes. Nothing when the section or key
-// is absent or the key's first line has no "=", where the default applies.
-// Section and key are trimmed of blanks and compared with A to Z folded.
-// The text is a view of Profile.Bytes.
-std::optional<std::string_view> FindProfileValue(const ParsedProfile& Profile, std::string_view Section,
-                                                 std::string_view Key) noexcept;
+// The value of each of Keys in Section, into the same place of Values, as
+// the system's lookup delivers it into a buffer of 2048 bytes: at most 2047
+// bytes, or Default as DeliveredDefault gives it when the section or key is
+// absent or the key's first line has no "=". Section and keys are trimmed of
+// blanks and compared with A to Z folded. The section is sought once, and
+// keys in the order of the section's entries, as a listing gives them, are
+// found in one walk of it. The texts are views of Profile.Bytes or Default.
+void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
+                       std::string_view Default, std::span<std::string_view> Values) noexcept;
 
 // A default as a lookup delivers it: it loses its trailing spaces, but never
 // its first byte, so an all-space default comes back as one space; and it is
