@@ -1,13 +1,10 @@
-// One table of profile files and what the raw reads answer on them. Natively
-// the rows hold our own reader; in the Windows builds they go through
-// GetPrivateProfileStringA, so under Wine both readers face the same answers.
-// The few answers in which Wine is known to part from Windows carry Wine's
-// answer and the reason beside them.
+// One table of profile files and what the raw reads answer on them, asked of
+// our reader on every platform and, in the Windows builds, of
+// GetPrivateProfileStringA as well, so that under Wine both readers face the
+// same answers. The few answers in which Wine is known to part from Windows
+// carry Wine's answer and the reason beside them: our reader gives the
+// Windows answer, the system's call under Wine gives Wine's.
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -19,29 +16,13 @@
 #include <vector>
 
 #include "ProfileTestSupport.h"
-#include "platform/Platform.h"
+#include "SystemProfileReader.h"
+#include "config/Profile.h"
 
 namespace quorvel {
 namespace {
 
 using namespace std::literals;
-
-bool UnderWine() {
-#ifdef _WIN32
-  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
-
-bool DoubleByteCodePage() {
-#ifdef _WIN32
-  CPINFO Info;
-  return GetCPInfo(CP_ACP, &Info) && Info.MaxCharSize > 1;
-#else
-  return false;
-#endif
-}
 
 // One call on the file: a value lookup, or the key listing when Listing.
 struct Question {
@@ -325,15 +306,6 @@ std::vector<IniCase> Cases() {
   };
 }
 
-// One lookup asked alone.
-std::string ValueAlone(const ProfileFile& File, const std::string& Section, const std::string& Key,
-                       const std::string& Default) {
-  std::string Value;
-  const ProfileLookup Lookup[] = {{Key, Default, &Value}};
-  ProfileValues(File, Section, Lookup);
-  return Value;
-}
-
 std::string Describe(const Question& Asked) {
   if (Asked.Listing) return "keys of [" + Asked.Section + "]";
   return "value of [" + Asked.Section + "] \"" + Asked.Key.substr(0, 40) + "\" default \"" +
@@ -348,78 +320,64 @@ std::string PlaceCase(const IniCase& Case, const TempFolder& Folder) {
   return Path;
 }
 
+std::string OurAnswer(const ProfileFile& File, const Question& Asked) {
+  if (Asked.Listing) return ProfileKeyBlock(File, Asked.Section);
+  return std::string(ReadProfileText(File, Asked.Section, Asked.Key, Asked.Default));
+}
+
 TEST(ProfileReader, AnswersAsTheWindowsReaderDoes) {
+  for (const IniCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Title);
+    const TempFolder Folder;
+    const ProfileFile File = ReadProfileFile(PlaceCase(Case, Folder));
+    for (const Question& Asked : Case.Questions) {
+      SCOPED_TRACE(Describe(Asked));
+      EXPECT_EQ(OurAnswer(File, Asked), Asked.Answer);
+    }
+  }
+}
+
+// The same table through the system's own reader: the answers of Windows,
+// or under Wine the marked answers of Wine.
+TEST(ProfileReader, SystemReaderGivesTheTableAnswers) {
+  if (!SystemReaderPresent()) GTEST_SKIP() << "no GetPrivateProfileStringA on this system";
   const bool Wine = UnderWine();
   const bool DoubleByte = DoubleByteCodePage();
   for (const IniCase& Case : Cases()) {
     SCOPED_TRACE(Case.Title);
     const TempFolder Folder;
-    const ProfileFile File = OpenProfile(PlaceCase(Case, Folder));
+    const std::string Path = PlaceCase(Case, Folder);
     for (const Question& Asked : Case.Questions) {
       SCOPED_TRACE(Describe(Asked));
       const bool WineDiffers = Wine && Asked.WineAnswer && (!Asked.OnlyInDoubleByteCodePage || DoubleByte);
       SCOPED_TRACE(WineDiffers ? std::string("expecting Wine's own answer: ") + Asked.WineReason : "");
       const std::string& Expected = WineDiffers ? *Asked.WineAnswer : Asked.Answer;
-      const std::string Answer = Asked.Listing ? ProfileKeyBlock(File, Asked.Section)
-                                               : ValueAlone(File, Asked.Section, Asked.Key, Asked.Default);
+      const std::string Answer = Asked.Listing ? SystemKeyBlock(Path, Asked.Section)
+                                               : SystemValue(Path, Asked.Section, Asked.Key, Asked.Default);
       EXPECT_EQ(Answer, Expected);
     }
   }
 }
 
-// The texts of a listing as handed out, which stay valid while the file is
-// held, so they are kept as they came and read only once it is done.
-using KeyValues = std::vector<std::pair<std::string_view, std::string_view>>;
-
-bool Collect(void* Context, std::string_view Name, std::string_view Value) {
-  static_cast<KeyValues*>(Context)->emplace_back(Name, Value);
-  return true;
-}
-
-// The calls that answer many questions at once, held to the table's own calls
-// on each of its files: the lookups of a section asked together, and a
-// listing with values, which holds the names of the key block as a walk from
-// its start finds them (empty ones included), each with its own lookup.
-TEST(ProfileReader, QuestionsAskedTogetherAnswerAsAskedAlone) {
+// The key list is the listing's names up to its first empty one, and each
+// is found by a lookup, as the settings read the groups.
+TEST(ProfileReader, KeyListIsTheListingUpToItsFirstEmptyName) {
   for (const IniCase& Case : Cases()) {
     SCOPED_TRACE(Case.Title);
     const TempFolder Folder;
-    const ProfileFile File = OpenProfile(PlaceCase(Case, Folder));
+    const ProfileFile File = ReadProfileFile(PlaceCase(Case, Folder));
     for (const Question& Asked : Case.Questions) {
       if (!Asked.Listing) continue;
       SCOPED_TRACE(Describe(Asked));
+      std::vector<std::string> Expected;
       const std::string Block = ProfileKeyBlock(File, Asked.Section);
-      std::vector<std::string> Names;
-      for (std::string_view Rest = Block; !Rest.empty();) {
+      for (std::string_view Rest = Block; !Rest.empty() && Rest.front() != '\0';) {
         const std::size_t End = Rest.find('\0');
-        Names.emplace_back(Rest.substr(0, End));
+        Expected.emplace_back(Rest.substr(0, End));
         Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
       }
-      KeyValues Visited;
-      ListProfileKeyValues(File, Asked.Section, "dflt", Collect, &Visited);
-      ASSERT_EQ(Visited.size(), Names.size());
-      for (std::size_t Index = 0; Index < Names.size(); ++Index) {
-        EXPECT_EQ(Visited[Index].first, Names[Index]);
-        EXPECT_EQ(Visited[Index].second, ValueAlone(File, Asked.Section, Names[Index], "dflt"));
-      }
-    }
-    std::vector<std::string> Sections;
-    for (const Question& Asked : Case.Questions)
-      if (!Asked.Listing && std::find(Sections.begin(), Sections.end(), Asked.Section) == Sections.end())
-        Sections.push_back(Asked.Section);
-    for (const std::string& Section : Sections) {
-      std::vector<const Question*> Together;
-      for (const Question& Asked : Case.Questions)
-        if (!Asked.Listing && Asked.Section == Section) Together.push_back(&Asked);
-      std::vector<std::string> Values(Together.size());
-      std::vector<ProfileLookup> Lookups;
-      for (std::size_t Index = 0; Index < Together.size(); ++Index)
-        Lookups.push_back({Together[Index]->Key, Together[Index]->Default, &Values[Index]});
-      ProfileValues(File, Section, Lookups);
-      for (std::size_t Index = 0; Index < Together.size(); ++Index) {
-        SCOPED_TRACE(Describe(*Together[Index]));
-        EXPECT_EQ(Values[Index], ValueAlone(File, Section, Together[Index]->Key, Together[Index]->Default));
-      }
+      const std::vector<std::string_view> Keys = ListProfileKeys(File, Asked.Section);
+      EXPECT_EQ(std::vector<std::string>(Keys.begin(), Keys.end()), Expected);
     }
   }
 }

@@ -15,49 +15,31 @@ std::string ModuleDirectory() {
   return std::move(*ModulePath);
 }
 
-namespace {
-
-bool AddGroup(void* Context, std::string_view Name, std::string_view MaskList) {
-  if (Name.empty()) return false;  // a walk of the key listing ends at its first empty name
-  auto& Groups = *static_cast<std::vector<GroupEntry>*>(Context);
-  // Room for the groups of a usual file, so that they are added without moving.
-  if (Groups.empty()) Groups.reserve(16);
-  Groups.push_back({Name, MaskList});
-  return true;
-}
-
-}  // namespace
-
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
-  ProfileFile File = OpenProfile(ConfigPath);
+  // The file is read once, and every value below is taken from that reading.
+  const ProfileFile File = ReadProfileFile(ConfigPath);
   PluginSettings Settings;
 
-  // Every key of "config" as a lookup of it gives it, in one search of the
-  // section. The integers are read with the empty text as default, which the
-  // integer rule does not accept, so that an absent key takes its own default.
-  std::string MaxText, DirectoryText;
-  const ProfileLookup ConfigKeys[] = {
-      {"last", "z", &Settings.FallbackGroup},
-      {"byte", "b", &Settings.UnitLabels[0]},
-      {"kilo", "k", &Settings.UnitLabels[1]},
-      {"mega", "M", &Settings.UnitLabels[2]},
-      {"giga", "G", &Settings.UnitLabels[3]},
-      {"tera", "T", &Settings.UnitLabels[4]},
-      {"max", "", &MaxText},
-      {"directory", "", &DirectoryText},
-  };
-  ProfileValues(File, "config", ConfigKeys);
+  Settings.FallbackGroup = ReadProfileText(File, "config", "last", "z");
+  constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
+  constexpr const char* LabelDefaults[] = {"b", "k", "M", "G", "T"};
+  for (std::size_t Unit = 0; Unit < Settings.UnitLabels.size(); ++Unit)
+    Settings.UnitLabels[Unit] = ReadProfileText(File, "config", LabelKeys[Unit], LabelDefaults[Unit]);
 
   // "max" counts labels from "byte" upward; the limit is the highest index.
-  const std::int32_t Max = ParseProfileInteger(MaxText).value_or(3);
+  const std::int32_t Max = ReadProfileInteger(File, "config", "max", 3);
   Settings.UnitLimit = static_cast<int>(std::clamp<std::int32_t>(Max, 1, 5) - 1);
-  Settings.GroupFolders = ParseProfileInteger(DirectoryText).value_or(0) != 0;
 
-  // Each name of the key listing, in file order and duplicates kept, with the
-  // text that a lookup of that name gives, in one walk of the section.
-  // The groups point into the file's own texts, so the settings keep it.
-  ListProfileKeyValues(File, "group", "*.*", AddGroup, &Settings.Groups);
-  Settings.GroupTexts = std::move(File);
+  const std::vector<std::string_view> KeyList = ListProfileKeys(File, "group");
+  Settings.GroupFolders = ReadProfileInteger(File, "config", "directory", 0) != 0;
+
+  // Each name of the key list, in file order and duplicates kept, with the
+  // text that a lookup of that name gives. Names and mask lists point into
+  // the file's own texts (or the default, a literal), so the settings keep it.
+  const std::vector<std::string_view> MaskLists = ReadProfileTexts(File, "group", KeyList, "*.*");
+  Settings.Groups.reserve(KeyList.size());
+  for (std::size_t Index = 0; Index < KeyList.size(); ++Index) Settings.Groups.push_back({KeyList[Index], MaskLists[Index]});
+  Settings.GroupTexts = File;
   return Settings;
 }
 

@@ -1,5 +1,6 @@
 #include "config/Profile.h"
 
+#include "platform/Platform.h"
 
 namespace quorvel {
 
@@ -28,7 +29,58 @@ std::optional<std::uint64_t> ReadDigits(std::string_view Digits, unsigned Base,
   return Value;
 }
 
+bool AddName(void* Context, std::string_view Name) {
+  if (Name.empty()) return false;  // a walk of the listing ends at its first empty name
+  auto& Names = *static_cast<std::vector<std::string_view>*>(Context);
+  // Room for the keys of a usual section, so that they are added without moving.
+  if (Names.empty()) Names.reserve(16);
+  Names.push_back(Name);
+  return true;
+}
+
+bool AppendName(void* Context, std::string_view Name) {
+  static_cast<std::string*>(Context)->append(Name).push_back('\0');
+  return true;
+}
+
 }  // namespace
+
+ProfileFile ReadProfileFile(const std::string& Path) {
+  return std::make_shared<const ParsedProfile>(ParseProfile(ReadFileBytes(Path)));
+}
+
+std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
+                                 std::string_view Default) {
+  std::string_view Value;
+  FindProfileValues(*File, Section, std::span(&Key, 1), Default, std::span(&Value, 1));
+  return Value;
+}
+
+std::vector<std::string_view> ReadProfileTexts(const ProfileFile& File, std::string_view Section,
+                                               std::span<const std::string_view> Keys, std::string_view Default) {
+  std::vector<std::string_view> Texts(Keys.size());
+  FindProfileValues(*File, Section, Keys, Default, Texts);
+  return Texts;
+}
+
+std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Section, std::string_view Key,
+                                std::int32_t Default) {
+  return ParseProfileInteger(ReadProfileText(File, Section, Key, "")).value_or(Default);
+}
+
+std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section) {
+  std::vector<std::string_view> Names;
+  VisitListedKeys(*File, Section, AddName, &Names);
+  return Names;
+}
+
+std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Section) {
+  std::string Block;
+  VisitListedKeys(*File, Section, AppendName, &Block);
+  // A list that fills the whole room loses its last zero byte.
+  if (Block.size() > ListingBufferSize - 2) Block.resize(ListingBufferSize - 2);
+  return Block;
+}
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view Text) noexcept {
   std::size_t Start = Text.find_first_not_of(' ');

@@ -1,13 +1,60 @@
-// The integer rule of the configuration file. Texts and key lists are read
-// through the platform's profile calls (ProfileValues, ListProfileKeyValues),
-// which give each value as a lookup of its key would.
+// The reader of quorvel.ini: a file read once for a request, and the lookups,
+// integers and key listings that the settings are read with, answered from
+// that one reading as GetPrivateProfileStringA answers them from the file.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "config/ProfileParse.h"
 
 namespace quorvel {
+
+// One reading of a profile file. Shared, so that settings whose texts point
+// into it can keep it.
+using ProfileFile = std::shared_ptr<const ParsedProfile>;
+
+// Reads the file at Path once, afresh. Never fails: a file that is absent or
+// cannot be read answers every lookup with its default and every listing
+// with nothing.
+ProfileFile ReadProfileFile(const std::string& Path);
+
+// The value of Key in Section, at most 2047 bytes, or Default when the
+// section or key is absent; as GetPrivateProfileStringA gives it into a
+// buffer of 2048 bytes. Section, Key and Default hold no zero byte, as the
+// C strings of the system's call cannot. The text is a view of File or of
+// Default.
+std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
+                                 std::string_view Default);
+
+// ReadProfileText of each of Keys in Section, in order, with one Default:
+// the same answers, with the section sought once, and the names of a key
+// listing, which come in file order, found in one walk of the section.
+std::vector<std::string_view> ReadProfileTexts(const ProfileFile& File, std::string_view Section,
+                                               std::span<const std::string_view> Keys, std::string_view Default);
+
+// The value of Key in Section read by the integer rule (ParseProfileInteger),
+// with the empty text as the text's default; Default when the rule does not
+// accept it, as for an absent key.
+std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Section, std::string_view Key,
+                                std::int32_t Default);
+
+// The key names of Section in file order, duplicates kept: the names of the
+// system's listing into a buffer of 16,384 bytes, walked from its start up
+// to the first empty name. Empty when the file or section is absent or has
+// no keys. Section holds no zero byte. The names are views of File.
+std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section);
+
+// The listing of Section as GetPrivateProfileStringA delivers it into a
+// buffer of 16,384 bytes: the bytes that its result counts, each name ended
+// by a zero byte, empty names included, a cut name at the end when the list
+// does not fit.
+std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Section);
 
 // After leading spaces (byte 32 only), a decimal number with an optional sign
 // within the signed 32-bit range, or one of the prefixes "$", "x", "X", "0x",

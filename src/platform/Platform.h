@@ -1,10 +1,11 @@
 // The plugin's whole view of the operating system.
 //
 // Every question that the core asks of the file, module, profile-file and
-// code-page services is one function here. Two files define them all:
-// WindowsPlatform*.cpp with the real Win32 "A" calls and PosixPlatform*.cpp
-// with our own; the build compiles exactly one set. Nothing of <windows.h>,
-// <dirent.h> or <sys/stat.h> appears in this header.
+// code-page services is one function here. Two sets of files define them
+// all: windows/WindowsFiles.cpp, WindowsModule.cpp and WindowsProfile.cpp
+// with the real Win32 "A" calls, and posix/PosixFiles.cpp, PosixModule.cpp
+// and PosixProfile.cpp with POSIX calls; the build compiles exactly one set.
+// Nothing of <windows.h>, <dirent.h> or <sys/stat.h> appears in this header.
 //
 // Soft failures are answers, never errors: an unlistable folder visits
 // nothing, a missing profile file reads as empty, a path that names nothing
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -113,49 +113,19 @@ void RefuseListingForTests(const std::string& FolderPath);
 
 // ---- Profile files ---------------------------------------------------------
 
-// What the platform keeps of one profile file for the length of a request:
-// the path on Windows, where every lookup asks the system; the parsed bytes on
-// POSIX, where the file is read once. Shared, so that whatever keeps texts
-// of a listing can keep the file with them.
-struct ProfileData;
-using ProfileFile = std::shared_ptr<ProfileData>;
+// What differs between systems in reading a profile file; the reader itself
+// (config/ProfileParse.h) is the same everywhere.
 
-// Never fails: a file that is absent or cannot be read answers every lookup
-// with its default and every listing with nothing.
-ProfileFile OpenProfile(const std::string& Path);
+// The whole content of the file at Path, read at once and closed. Empty when
+// it is absent or cannot be opened or read (a folder, a file locked against
+// reading), as the system's profile reader then reads it. Windows opens it
+// sharing read, write and delete, so that no writer is kept out.
+std::string ReadFileBytes(const std::string& Path);
 
-// One value lookup: Key in a section, with Default for a key that is absent;
-// neither holds a zero byte. Value receives the text as the system's profile
-// reader delivers it into a buffer of 2048 bytes: the bytes that its result
-// counts, at most 2047.
-struct ProfileLookup {
-  std::string_view Key;
-  std::string_view Default;
-  std::string* Value;
-};
-
-// Answers every lookup of Lookups in Section, each as if asked alone; the
-// section is sought once for all of them.
-void ProfileValues(const ProfileFile& File, const std::string& Section,
-                   std::span<const ProfileLookup> Lookups);
-
-// The key listing of Section as the system's profile reader delivers it into
-// a buffer of 16,384 bytes: the bytes that its result counts, each name ended
-// by a zero byte. Empty when the file or section is absent or has no keys.
-std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section);
-
-// What ListProfileKeyValues hands each key to: a name of the listing and the
-// value that a lookup of that name gives. Both stay valid as long as the file
-// is held, so that a caller can keep them without copying. Returning false
-// ends the listing there.
-using VisitProfileKey = bool (*)(void* Context, std::string_view Name, std::string_view Value);
-
-// Walks ProfileKeyBlock(File, Section) from its start, name by name up to
-// each zero byte (empty names included, the last one perhaps cut at the
-// limit), and visits each name with its value as a lookup of that name with
-// Default gives it: the answers of those calls, with no listing to build and
-// split. A value may be the default itself, so Default must outlive File.
-void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, std::string_view Default,
-                          VisitProfileKey Visit, void* Context);
+// The 8-bit text that the system's profile reader answers in for a file with
+// a UTF-16 mark: Units are the bytes after the mark, little-endian unless
+// BigEndian; an odd last byte is half a unit and is dropped. Windows: the
+// ANSI code page, as WideCharToMultiByte gives it without flags; POSIX: UTF-8.
+std::string TextFromUtf16(std::string_view Units, bool BigEndian);
 
 }  // namespace quorvel

@@ -1,21 +1,16 @@
-// POSIX: profile files are read by our own reader. A request opens the file
-// once, reads it whole and parses it; every lookup and listing of that
-// request is then answered from the parsed bytes.
+// POSIX: a profile file's bytes in one open, read and close, and UTF-16 as
+// UTF-8, the 8-bit text of this system.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/Platform.h"
-#include "platform/posix/PosixProfileParse.h"
 
 namespace quorvel {
-
-struct ProfileData {
-  ParsedProfile Profile;
-};
 
 namespace {
 
@@ -41,14 +36,32 @@ ssize_t ReadSome(int Fd, char* Buffer, std::size_t Size) {
   return Count;
 }
 
-// The whole content of the file at Path; empty when it cannot be read.
-//
+void AppendUtf8(std::string& Out, std::uint32_t Code) {
+  if (Code < 0x80) {
+    Out.push_back(static_cast<char>(Code));
+  } else if (Code < 0x800) {
+    Out.push_back(static_cast<char>(0xC0 | (Code >> 6)));
+    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  } else if (Code < 0x10000) {
+    Out.push_back(static_cast<char>(0xE0 | (Code >> 12)));
+    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  } else {
+    Out.push_back(static_cast<char>(0xF0 | (Code >> 18)));
+    Out.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  }
+}
+
+}  // namespace
+
 // Most profile files fit one small read, and a short read of a regular file
 // means its end, so open, one read and close are all that a request costs.
 // Only a file that fills the first read is asked for its size, and only a
 // regular one is read on. A folder fails its first read, and a pipe, opened
 // without blocking, gives at once what it holds.
-std::string ReadWholeFile(const std::string& Path) {
+std::string ReadFileBytes(const std::string& Path) {
   const FileDescriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (File.Get() < 0) return {};
   char First[4096];
@@ -71,29 +84,32 @@ std::string ReadWholeFile(const std::string& Path) {
   return Bytes;
 }
 
-// The text that the Windows call sees: a C string ends at its first zero byte.
-std::string_view AsCString(const std::string& Text) noexcept { return Text.c_str(); }
-
-}  // namespace
-
-ProfileFile OpenProfile(const std::string& Path) {
-  return std::make_shared<ProfileData>(ProfileData{ParseProfile(ReadWholeFile(Path))});
-}
-
-void ProfileValues(const ProfileFile& File, const std::string& Section,
-                   std::span<const ProfileLookup> Lookups) {
-  FindProfileValues(File->Profile, AsCString(Section), Lookups);
-}
-
-std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section) {
-  return ListProfileSectionKeys(File->Profile, AsCString(Section));
-}
-
-// Names and values are views of the parsed bytes, or of Default.
-void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, std::string_view Default,
-                          VisitProfileKey Visit, void* Context) {
-  ListProfileSectionKeyValues(File->Profile, AsCString(Section), Default.substr(0, Default.find('\0')), Visit,
-                              Context);
+// Windows answers from such a file in its ANSI code page; here texts are
+// UTF-8, so ASCII names and values come out as on Windows. A unit that is
+// half of no pair becomes "?", as a character with no ANSI form does on
+// Windows.
+std::string TextFromUtf16(std::string_view Units, bool BigEndian) {
+  auto UnitAt = [&](std::size_t Index) -> std::uint32_t {
+    const std::uint32_t First = static_cast<unsigned char>(Units[Index]);
+    const std::uint32_t Second = static_cast<unsigned char>(Units[Index + 1]);
+    return BigEndian ? First << 8 | Second : Second << 8 | First;
+  };
+  std::string Out;
+  Out.reserve(Units.size());
+  for (std::size_t Index = 0; Index + 1 < Units.size(); Index += 2) {
+    const std::uint32_t Unit = UnitAt(Index);
+    if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 3 < Units.size()) {
+      const std::uint32_t Next = UnitAt(Index + 2);
+      if (Next >= 0xDC00 && Next <= 0xDFFF) {
+        AppendUtf8(Out, 0x10000 + ((Unit - 0xD800) << 10) + (Next - 0xDC00));
+        Index += 2;
+        continue;
+      }
+    }
+    if (Unit >= 0xD800 && Unit <= 0xDFFF) Out.push_back('?');
+    else AppendUtf8(Out, Unit);
+  }
+  return Out;
 }
 
 }  // namespace quorvel

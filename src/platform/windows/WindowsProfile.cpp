@@ -1,66 +1,90 @@
-// Windows: every lookup asks GetPrivateProfileStringA, which keeps its own
-// cache of the file; all we hold is the path. Calls that answer several
-// lookups still ask the system once for each.
+// Windows: a profile file's bytes in one CreateFileA, ReadFile and
+// CloseHandle, and UTF-16 in the ANSI code page, as GetPrivateProfileStringA
+// delivers the texts of such a file.
 #include <windows.h>
 
-#include <deque>
+#include <algorithm>
+#include <string>
 
 #include "platform/Platform.h"
 
 namespace quorvel {
 
-struct ProfileData {
-  std::string Path;
-  // The key blocks and values that listings handed out, kept as long as the
-  // file is held; a deque never moves what it holds.
-  std::deque<std::string> Kept;
-};
-
-ProfileFile OpenProfile(const std::string& Path) { return std::make_shared<ProfileData>(ProfileData{Path, {}}); }
-
 namespace {
 
-std::string ValueOf(const ProfileFile& File, const char* Section, const char* Key, const char* Default) {
-  // Zeroed: when the cut falls inside a double-byte character, Wine counts
-  // the last byte without writing it, and that byte must not be stack garbage.
-  char Buffer[2048] = {};
-  const DWORD Count =
-      GetPrivateProfileStringA(Section, Key, Default, Buffer, sizeof Buffer, File->Path.c_str());
-  return std::string(Buffer, Count < sizeof Buffer ? Count : sizeof Buffer - 1);
+// Owns one file handle.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE Owned) noexcept : Handle(Owned) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+  }
+  HANDLE Get() const noexcept { return Handle; }
+
+ private:
+  HANDLE Handle;
+};
+
+// ReadFile takes a 32-bit count, so large reads go in pieces.
+bool ReadInto(HANDLE File, char* Buffer, std::size_t Size, std::size_t& Count) {
+  DWORD Got = 0;
+  const DWORD Wanted = Size < 0x40000000u ? static_cast<DWORD>(Size) : 0x40000000u;
+  if (!ReadFile(File, Buffer, Wanted, &Got, nullptr)) return false;
+  Count = Got;
+  return true;
 }
 
 }  // namespace
 
-void ProfileValues(const ProfileFile& File, const std::string& Section,
-                   std::span<const ProfileLookup> Lookups) {
-  for (const ProfileLookup& Lookup : Lookups) {
-    const std::string Key(Lookup.Key), Default(Lookup.Default);
-    *Lookup.Value = ValueOf(File, Section.c_str(), Key.c_str(), Default.c_str());
+// Most profile files fit one small read, and a short read of a file means
+// its end, so open, one read and close are all that a request costs; only a
+// file that fills the first read is asked for its size. A folder cannot be
+// opened this way, so it reads as absent, as the system's reader takes it.
+std::string ReadFileBytes(const std::string& Path) {
+  const FileHandle File(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (File.Get() == INVALID_HANDLE_VALUE) return {};
+  char First[4096];
+  std::size_t FirstCount = 0;
+  if (!ReadInto(File.Get(), First, sizeof First, FirstCount)) return {};
+  std::string Bytes(First, FirstCount);
+  if (Bytes.size() < sizeof First) return Bytes;
+
+  LARGE_INTEGER Size{};
+  if (!GetFileSizeEx(File.Get(), &Size) || Size.QuadPart < 0) return {};
+  if (static_cast<unsigned long long>(Size.QuadPart) >= 0xFFFFFFFFull) return {};  // read as empty anyway
+  Bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(Size.QuadPart), sizeof First));
+  std::size_t Filled = sizeof First;
+  while (Filled < Bytes.size()) {
+    std::size_t Count = 0;
+    if (!ReadInto(File.Get(), Bytes.data() + Filled, Bytes.size() - Filled, Count)) return {};
+    if (Count == 0) break;  // the file shrank since its size was asked
+    Filled += Count;
   }
+  Bytes.resize(Filled);
+  return Bytes;
 }
 
-std::string ProfileKeyBlock(const ProfileFile& File, const std::string& Section) {
-  std::string Buffer(16384, '\0');
-  const DWORD Count = GetPrivateProfileStringA(Section.c_str(), nullptr, nullptr, Buffer.data(),
-                                               static_cast<DWORD>(Buffer.size()), File->Path.c_str());
-  Buffer.resize(Count < Buffer.size() ? Count : Buffer.size() - 1);
-  return Buffer;
-}
-
-void ListProfileKeyValues(const ProfileFile& File, const std::string& Section, std::string_view Default,
-                          VisitProfileKey Visit, void* Context) {
-  const std::string DefaultText(Default);
-  std::string_view Rest = File->Kept.emplace_back(ProfileKeyBlock(File, Section));
-  while (!Rest.empty()) {
-    const std::size_t End = Rest.find('\0');
-    const std::string_view Name = Rest.substr(0, End);
-    const std::string Key(Name);
-    const std::string& Value =
-        File->Kept.emplace_back(ValueOf(File, Section.c_str(), Key.c_str(), DefaultText.c_str()));
-    if (!Visit(Context, Name, Value)) return;
-    if (End == std::string_view::npos) return;
-    Rest.remove_prefix(End + 1);
+// Without flags and with the code page's own default character, as the
+// system's reader converts what it answers: a character that the code page
+// lacks becomes its best fit where the code page has one, and its default
+// character ("?") otherwise; so does a unit that is half of no pair.
+std::string TextFromUtf16(std::string_view Units, bool BigEndian) {
+  std::wstring Wide(Units.size() / 2, L'\0');
+  for (std::size_t Index = 0; Index < Wide.size(); ++Index) {
+    const auto First = static_cast<unsigned char>(Units[2 * Index]);
+    const auto Second = static_cast<unsigned char>(Units[2 * Index + 1]);
+    Wide[Index] = static_cast<wchar_t>(BigEndian ? First << 8 | Second : Second << 8 | First);
   }
+  if (Wide.empty()) return {};
+  const int WideSize = static_cast<int>(Wide.size());
+  const int Size = WideCharToMultiByte(CP_ACP, 0, Wide.data(), WideSize, nullptr, 0, nullptr, nullptr);
+  if (Size <= 0) return {};
+  std::string Text(static_cast<std::size_t>(Size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, Wide.data(), WideSize, Text.data(), Size, nullptr, nullptr);
+  return Text;
 }
 
 }  // namespace quorvel

@@ -16,18 +16,22 @@
 //   " or ', loses both. Names keep their quotes.
 // - A UTF-8 mark is ordinary text, as Windows reads it: "\xEF\xBB\xBF[config]"
 //   on the first line is no header.
+// - A file that begins with a UTF-16 mark (FF FE or FE FF) is UTF-16; the
+//   platform turns the rest into the 8-bit text that the system's reader
+//   answers in (TextFromUtf16), and that text is read by the rules above.
 //
 // Lookups take the first section of the name and in it the first entry of
 // the name, A to Z folded and every other byte exact; later sections of the
 // same name are never seen. An entry without "=" found first gives the
 // default, even if the same key follows with a value.
-#include "platform/posix/PosixProfileParse.h"
+#include "config/ProfileParse.h"
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <tuple>
 #include <utility>
+
+#include "platform/Platform.h"
 
 namespace quorvel {
 
@@ -111,53 +115,6 @@ std::uint64_t NameBit(std::string_view Name) noexcept {
   return std::uint64_t{1} << ((Name.size() * 7 + Front * 3u + Back) % 64);
 }
 
-void AppendUtf8(std::string& Out, std::uint32_t Code) {
-  if (Code < 0x80) {
-    Out.push_back(static_cast<char>(Code));
-  } else if (Code < 0x800) {
-    Out.push_back(static_cast<char>(0xC0 | (Code >> 6)));
-    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  } else if (Code < 0x10000) {
-    Out.push_back(static_cast<char>(0xE0 | (Code >> 12)));
-    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  } else {
-    Out.push_back(static_cast<char>(0xF0 | (Code >> 18)));
-    Out.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  }
-}
-
-// Windows reads a file with a UTF-16 mark as UTF-16 and answers in the ANSI
-// code page. Here texts are UTF-8, so such a file is converted to UTF-8 and
-// then read like any other: ASCII names and values come out as on Windows.
-// A unit that is half of no pair becomes "?", as a character with no ANSI
-// form does on Windows; an odd last byte is half a unit and is dropped.
-std::string Utf16ToUtf8(std::string_view Units, bool BigEndian) {
-  auto UnitAt = [&](std::size_t Index) -> std::uint32_t {
-    const std::uint32_t First = static_cast<unsigned char>(Units[Index]);
-    const std::uint32_t Second = static_cast<unsigned char>(Units[Index + 1]);
-    return BigEndian ? First << 8 | Second : Second << 8 | First;
-  };
-  std::string Out;
-  Out.reserve(Units.size());
-  for (std::size_t Index = 0; Index + 1 < Units.size(); Index += 2) {
-    const std::uint32_t Unit = UnitAt(Index);
-    if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 3 < Units.size()) {
-      const std::uint32_t Next = UnitAt(Index + 2);
-      if (Next >= 0xDC00 && Next <= 0xDFFF) {
-        AppendUtf8(Out, 0x10000 + ((Unit - 0xD800) << 10) + (Next - 0xDC00));
-        Index += 2;
-        continue;
-      }
-    }
-    if (Unit >= 0xD800 && Unit <= 0xDFFF) Out.push_back('?');
-    else AppendUtf8(Out, Unit);
-  }
-  return Out;
-}
-
 // Where Part, a piece of Profile.Bytes, lies in it.
 std::pair<std::uint32_t, std::uint32_t> SpanOf(const ParsedProfile& Profile, std::string_view Part) noexcept {
   return {static_cast<std::uint32_t>(Part.data() - Profile.Bytes.data()), static_cast<std::uint32_t>(Part.size())};
@@ -235,19 +192,13 @@ std::optional<std::string_view> ValueOf(const ParsedProfile& Profile, const Prof
   return TextOf(Profile, Entry->ValueBegin, std::min<std::uint32_t>(Entry->ValueSize, MaxValue));
 }
 
-// The default as a lookup delivers it: it loses its trailing spaces, but
-// never its first byte, so an all-space default comes back as one space.
-std::string_view DeliveredDefault(std::string_view Default) noexcept {
-  while (Default.size() > 1 && Default.back() == ' ') Default.remove_suffix(1);
-  return Default.substr(0, MaxValue);
-}
-
 }  // namespace
 
 ParsedProfile ParseProfile(std::string Bytes) {
   ParsedProfile Profile;
-  if (Bytes.starts_with("\xFF\xFE")) Profile.Bytes = Utf16ToUtf8(std::string_view(Bytes).substr(2), false);
-  else if (Bytes.starts_with("\xFE\xFF")) Profile.Bytes = Utf16ToUtf8(std::string_view(Bytes).substr(2), true);
+  // A UTF-16 mark makes the file UTF-16, which the system turns into 8-bit text.
+  if (Bytes.starts_with("\xFF\xFE")) Profile.Bytes = TextFromUtf16(std::string_view(Bytes).substr(2), false);
+  else if (Bytes.starts_with("\xFE\xFF")) Profile.Bytes = TextFromUtf16(std::string_view(Bytes).substr(2), true);
   else Profile.Bytes = std::move(Bytes);
   // Offsets are 32-bit; no profile file worth reading comes near that.
   if (Profile.Bytes.size() >= std::numeric_limits<std::uint32_t>::max()) Profile.Bytes.clear();
@@ -267,79 +218,55 @@ ParsedProfile ParseProfile(std::string Bytes) {
   return Profile;
 }
 
-void FindProfileValues(const ParsedProfile& Profile, std::string_view Section,
-                       std::span<const ProfileLookup> Lookups) {
+void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
+                       std::string_view Default, std::span<std::string_view> Values) noexcept {
   const ProfileSection* Found = FindSection(Profile, TrimBlanks(Section));
-  for (const ProfileLookup& Lookup : Lookups) {
-    const ProfileEntry* Entry =
-        Found != nullptr ? FirstEntryNamed(Profile, Found->FirstEntry, Found->EntryEnd, TrimBlanks(Lookup.Key))
-                         : nullptr;
+  const std::string_view Fallback = DeliveredDefault(Default);
+  // Keys taken from the section's own listing come in the order of its
+  // entries, so each is sought from just past the entry that the key before
+  // it found. The entries passed over leave their NameBit in Passed: an
+  // earlier entry of the key's name, which answers in its place, is sought
+  // only where the key's bit is set there.
+  std::uint32_t Next = Found != nullptr ? Found->FirstEntry : 0;
+  std::uint64_t Passed = 0;
+  for (std::size_t Index = 0; Index < Keys.size() && Index < Values.size(); ++Index) {
+    const ProfileEntry* Entry = nullptr;
+    if (Found != nullptr) {
+      const std::string_view Key = TrimBlanks(Keys[Index]);
+      if ((Passed & NameBit(Key)) != 0) Entry = FirstEntryNamed(Profile, Found->FirstEntry, Next, Key);
+      // A listed name is a view of its own entry's name, which needs no comparison.
+      if (Entry == nullptr && Next < Found->EntryEnd && Key.data() == NameOf(Profile, Profile.Entries[Next]).data() &&
+          Key.size() == Profile.Entries[Next].NameSize)
+        Entry = &Profile.Entries[Next];
+      if (Entry == nullptr) Entry = FirstEntryNamed(Profile, Next, Found->EntryEnd, Key);
+      for (; Entry != nullptr && &Profile.Entries[Next] <= Entry; ++Next)
+        Passed |= NameBit(NameOf(Profile, Profile.Entries[Next]));
+    }
     const std::optional<std::string_view> Value = ValueOf(Profile, Entry);
-    Lookup.Value->assign(Value ? *Value : DeliveredDefault(Lookup.Default));
+    Values[Index] = Value ? *Value : Fallback;
   }
 }
 
-std::string ListProfileSectionKeys(const ParsedProfile& Profile, std::string_view Section) {
-  // The call counts at most this many bytes; when the whole list with its
-  // closing zero byte would need the full buffer or more, it is cut here and
-  // the two bytes after the cut are both zero, the first of them being the
-  // terminator of the returned text.
-  constexpr std::size_t MaxListing = ListingBufferSize - 2;
-  std::string Listing;
-  const ProfileSection* Found = FindSection(Profile, Section);
-  if (Found == nullptr) return Listing;
-  for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd; ++Index) {
-    const ProfileEntry& Entry = Profile.Entries[Index];
-    const std::string_view Name = NameOf(Profile, Entry);
-    if (!Entry.HasValue || Name.starts_with(';')) continue;
-    Listing.append(Name);
-    Listing.push_back('\0');
-    if (Listing.size() > MaxListing) break;
-  }
-  if (Listing.size() > MaxListing) Listing.resize(MaxListing);
-  return Listing;
+std::string_view DeliveredDefault(std::string_view Default) noexcept {
+  while (Default.size() > 1 && Default.back() == ' ') Default.remove_suffix(1);
+  return Default.substr(0, MaxValue);
 }
 
-void ListProfileSectionKeyValues(const ParsedProfile& Profile, std::string_view Section,
-                                 std::string_view Default, VisitProfileKey Visit, void* Context) {
+void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context) {
+  // The call counts at most MaxListing bytes. The name that crosses the limit
+  // is listed cut there; one whose zero byte alone would cross it stays whole
+  // (the zero byte is what is lost); either is the last.
   constexpr std::size_t MaxListing = ListingBufferSize - 2;
   const ProfileSection* Found = FindSection(Profile, Section);
   if (Found == nullptr) return;
-  // A lookup trims the section's name and the listing does not, so where a
-  // zero byte left a header's name ending in a blank the two differ.
-  const std::string_view LookupName = TrimBlanks(Section);
-  const ProfileSection* Looked = LookupName.size() == Section.size() ? Found : FindSection(Profile, LookupName);
-  const std::string_view Fallback = DeliveredDefault(Default);
-  // The bytes that the listing holds so far, each name with its zero byte.
-  // The name that crosses the limit is handed on cut there, and one whose
-  // zero byte would cross it keeps its bytes; either is the last.
-  std::size_t Listed = 0;
-  // The NameBit of every entry before this one, listed or not: where the
-  // entry's own bit is clear, no earlier entry has its name.
-  std::uint64_t EarlierNames = 0;
+  std::size_t Listed = 0;  // the bytes listed so far, each name with its zero byte
   for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd && Listed < MaxListing; ++Index) {
     const ProfileEntry& Entry = Profile.Entries[Index];
-    std::string_view Name = NameOf(Profile, Entry);
-    const std::uint64_t Bit = NameBit(Name);
-    const bool MaybeEarlier = (EarlierNames & Bit) != 0;
-    EarlierNames |= Bit;
+    const std::string_view Name = NameOf(Profile, Entry);
     if (!Entry.HasValue || Name.starts_with(';')) continue;
-    const bool Cut = Name.size() > MaxListing - Listed;
-    if (Cut) Name = Name.substr(0, MaxListing - Listed);
-    Listed += Name.size() + 1;
-    // A lookup of the listed text: the entry itself answers unless an earlier
-    // one has its name. A name cut at the limit, or one that a zero byte left
-    // ending in blanks (a lookup trims them), may name any entry instead.
-    const std::string_view Key = TrimBlanks(Name);
-    const ProfileEntry* Decides = nullptr;
-    if (Looked == Found && !Cut && Key.size() == Name.size()) {
-      if (MaybeEarlier) Decides = FirstEntryNamed(Profile, Found->FirstEntry, Index, Key);
-      if (Decides == nullptr) Decides = &Entry;
-    } else if (Looked != nullptr) {
-      Decides = FirstEntryNamed(Profile, Looked->FirstEntry, Looked->EntryEnd, Key);
-    }
-    const std::optional<std::string_view> Value = ValueOf(Profile, Decides);
-    if (!Visit(Context, Name, Value ? *Value : Fallback) || Cut) return;
+    const std::string_view Listing = Name.substr(0, MaxListing - Listed);
+    Listed += Listing.size() + 1;
+    if (!Visit(Context, Listing)) return;
   }
 }
 

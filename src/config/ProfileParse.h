@@ -1,0 +1,87 @@
+// Our reader of profile (INI) files, working on bytes in memory, the same on
+// every platform.
+//
+// It answers lookups and listings as GetPrivateProfileStringA does on the
+// same bytes; the syntax it reads is described in ProfileParse.cpp.
+// config/Profile.h reads a file once for a request and answers from it here;
+// the fuzz target parses its input here directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// The room that the listing call is given; the listing holds at most
+// ListingBufferSize - 2 bytes.
+inline constexpr std::size_t ListingBufferSize = 16384;
+
+// The room that a value lookup is given; a value holds at most
+// ValueBufferSize - 1 bytes.
+inline constexpr std::size_t ValueBufferSize = 2048;
+
+// One line of a section that is not a header. Names and values are spans of
+// ParsedProfile::Bytes, already trimmed of blanks and ended at a zero byte;
+// a value has lost its quotes too.
+struct ProfileEntry {
+  std::uint32_t NameBegin = 0;
+  std::uint32_t NameSize = 0;
+  std::uint32_t ValueBegin = 0;
+  std::uint32_t ValueSize = 0;
+  bool HasValue = false;  // false for a line without "="
+};
+
+// A header and the entries below it, up to the next header.
+struct ProfileSection {
+  std::uint32_t NameBegin = 0;
+  std::uint32_t NameSize = 0;
+  std::uint32_t FirstEntry = 0;  // index into ParsedProfile::Entries
+  std::uint32_t EntryEnd = 0;    // one past the last entry
+};
+
+// A profile file parsed once: its bytes and where every section and entry
+// lies in them. Sections[0] is the nameless part before the first header;
+// the other sections follow in file order, repeated names included.
+struct ParsedProfile {
+  std::string Bytes;
+  std::vector<ProfileSection> Sections;
+  std::vector<ProfileEntry> Entries;
+};
+
+// Parses the bytes of a whole file. Never fails: every byte sequence is some
+// profile. A file with a UTF-16 mark is made 8-bit text first; a file of
+// 4 GiB or more reads as empty.
+ParsedProfile ParseProfile(std::string Bytes);
+
+// The value of each of Keys in Section, into the same place of Values, as
+// the system's lookup delivers it into a buffer of 2048 bytes: at most 2047
+// bytes, or Default as DeliveredDefault gives it when the section or key is
+// absent or the key's first line has no "=". Section and keys are trimmed of
+// blanks and compared with A to Z folded. The section is sought once, and
+// keys in the order of the section's entries, as a listing gives them, are
+// found in one walk of it. The texts are views of Profile.Bytes or Default.
+void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
+                       std::string_view Default, std::span<std::string_view> Values) noexcept;
+
+// A default as a lookup delivers it: it loses its trailing spaces, but never
+// its first byte, so an all-space default comes back as one space; and it is
+// cut to 2047 bytes. A view of Default.
+std::string_view DeliveredDefault(std::string_view Default) noexcept;
+
+// What VisitListedKeys hands each name to; returning false ends the walk.
+using VisitListedKey = bool (*)(void* Context, std::string_view Name);
+
+// The names of the key listing of Section, in file order, as the listing
+// call delivers them into a buffer of 16,384 bytes: each name that the call
+// counts, empty ones included, the last perhaps cut at the limit. Section is
+// compared with A to Z folded but not trimmed. Names are views of
+// Profile.Bytes.
+void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit,
+                     void* Context);
+
+}  // namespace quorvel
