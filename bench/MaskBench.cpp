@@ -53,10 +53,16 @@ SecondsPerCall Measure(OurBody&& Ours, PeerBody&& Peer) {
   return {OurTimes[3], PeerTimes[3]};
 }
 
+// A mask compiled and then matched. NameFitsMask answers a plain mask such
+// as "*.jpg" from its text, and the Group row times that; these rows time the
+// compiled route, which every other mask takes.
+bool CompiledFits(const std::string& Name, const std::string& Mask) {
+  return quorvel::Fits(quorvel::CompileMask(Mask, quorvel::LeadByteSet()), Name);
+}
+
 // Both sides must agree on the answer before their times mean anything.
 bool Row(const char* Title, const std::string& Mask, const std::string& Name, bool Fits, double Goal) {
-  const quorvel::LeadByteSet NoLeadBytes;
-  const bool Ours = quorvel::NameFitsMask(Name, Mask, NoLeadBytes);
+  const bool Ours = CompiledFits(Name, Mask);
   const bool Peer = fnmatch(Mask.c_str(), Name.c_str(), FNM_CASEFOLD) == 0;
   if (Ours != Fits || Peer != Fits) {
     std::fprintf(stderr, "%s: expected %d, ours %d, fnmatch %d\n", Title, Fits, Ours, Peer);
@@ -64,7 +70,7 @@ bool Row(const char* Title, const std::string& Mask, const std::string& Name, bo
   }
   const SecondsPerCall Times = Measure(
       [&] {
-        const bool Result = quorvel::NameFitsMask(Name, Mask, NoLeadBytes);
+        const bool Result = CompiledFits(Name, Mask);
         KeepAlive(Result);
       },
       [&] {
