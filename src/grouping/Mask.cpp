@@ -349,9 +349,13 @@ std::optional<PlainMask> AsPlainMask(std::string_view Mask, const LeadByteSet& L
   const char* const Begin = Mask.data();
   const char* const End = Begin + Mask.size();
   const char* Next = Begin;
+  // Most code pages have no lead bytes, and then one table load a byte tells.
   const auto SkipPlainBytes = [&] {
-    while (Next != End && !StepBytes[static_cast<std::uint8_t>(*Next)] &&
-           !(AnyLeadBytes && LeadBytes[static_cast<std::uint8_t>(*Next)]))
+    if (!AnyLeadBytes) {
+      while (Next != End && !StepBytes[static_cast<std::uint8_t>(*Next)]) ++Next;
+      return;
+    }
+    while (Next != End && !StepBytes[static_cast<std::uint8_t>(*Next)] && !LeadBytes[static_cast<std::uint8_t>(*Next)])
       ++Next;
   };
   SkipPlainBytes();
