@@ -37,8 +37,13 @@ namespace quorvel {
 
 namespace {
 
+// Tab, VT, FF, 0x1A and space, one bit each, so that a byte is told with one
+// test in place of five comparisons.
+constexpr std::uint64_t BlankBits = 1ull << '\t' | 1ull << '\v' | 1ull << '\f' | 1ull << 0x1A | 1ull << ' ';
+
 bool IsBlank(char Byte) noexcept {
-  return Byte == ' ' || Byte == '\t' || Byte == '\v' || Byte == '\f' || Byte == '\x1A';
+  const auto Code = static_cast<unsigned char>(Byte);
+  return Code <= ' ' && (BlankBits >> Code & 1) != 0;
 }
 
 std::string_view TrimFront(std::string_view Text) noexcept {
@@ -107,11 +112,13 @@ inline bool SameName(std::string_view Left, std::string_view Right) noexcept {
 }
 
 // One of 64 bits for a name, the same bit for all names that a lookup takes
-// as one: it mixes the length and the first and last bytes, A to Z folded.
+// as one: it mixes the length and the first and last bytes with the 0x20 bit
+// set, which makes a letter's two cases one byte (and some other pairs too,
+// which only costs a needless search).
 std::uint64_t NameBit(std::string_view Name) noexcept {
   if (Name.empty()) return 1;
-  const auto Front = static_cast<unsigned char>(FoldAscii(Name.front()));
-  const auto Back = static_cast<unsigned char>(FoldAscii(Name.back()));
+  const auto Front = static_cast<unsigned char>(Name.front() | 0x20);
+  const auto Back = static_cast<unsigned char>(Name.back() | 0x20);
   return std::uint64_t{1} << ((Name.size() * 7 + Front * 3u + Back) % 64);
 }
 
@@ -218,33 +225,37 @@ ParsedProfile ParseProfile(std::string Bytes) {
   return Profile;
 }
 
-void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
-                       std::string_view Default, std::span<std::string_view> Values) noexcept {
+SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view Section) noexcept {
   const ProfileSection* Found = FindSection(Profile, TrimBlanks(Section));
-  const std::string_view Fallback = DeliveredDefault(Default);
-  // Keys taken from the section's own listing come in the order of its
-  // entries, so each is sought from just past the entry that the key before
-  // it found. The entries passed over leave their NameBit in Passed: an
-  // earlier entry of the key's name, which answers in its place, is sought
-  // only where the key's bit is set there.
-  std::uint32_t Next = Found != nullptr ? Found->FirstEntry : 0;
-  std::uint64_t Passed = 0;
-  for (std::size_t Index = 0; Index < Keys.size() && Index < Values.size(); ++Index) {
-    const ProfileEntry* Entry = nullptr;
-    if (Found != nullptr) {
-      const std::string_view Key = TrimBlanks(Keys[Index]);
-      if ((Passed & NameBit(Key)) != 0) Entry = FirstEntryNamed(Profile, Found->FirstEntry, Next, Key);
-      // A listed name is a view of its own entry's name, which needs no comparison.
-      if (Entry == nullptr && Next < Found->EntryEnd && Key.data() == NameOf(Profile, Profile.Entries[Next]).data() &&
-          Key.size() == Profile.Entries[Next].NameSize)
-        Entry = &Profile.Entries[Next];
-      if (Entry == nullptr) Entry = FirstEntryNamed(Profile, Next, Found->EntryEnd, Key);
-      for (; Entry != nullptr && &Profile.Entries[Next] <= Entry; ++Next)
-        Passed |= NameBit(NameOf(Profile, Profile.Entries[Next]));
-    }
-    const std::optional<std::string_view> Value = ValueOf(Profile, Entry);
-    Values[Index] = Value ? *Value : Fallback;
+  return {&Profile, Found, Found != nullptr ? Found->FirstEntry : 0, 0};
+}
+
+std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept {
+  const ProfileSection* Found = Lookup.Section;
+  if (Found == nullptr) return std::nullopt;
+  const ParsedProfile& Profile = *Lookup.Profile;
+  Key = TrimBlanks(Key);
+  // Each key is sought from just past the entry that the key before it found.
+  // An earlier entry of the key's name, which answers in its place, can only
+  // be among the entries passed over, and is sought there only where the
+  // key's bit is set in Passed.
+  const std::uint64_t KeyBit = NameBit(Key);
+  if ((Lookup.Passed & KeyBit) != 0)
+    if (const ProfileEntry* Earlier = FirstEntryNamed(Profile, Found->FirstEntry, Lookup.Next, Key))
+      return ValueOf(Profile, Earlier);
+  if (Lookup.Next == Found->EntryEnd) return std::nullopt;
+  // A listed name is a view of its own entry's name, which needs no comparison.
+  const ProfileEntry& Following = Profile.Entries[Lookup.Next];
+  if (Key.data() == NameOf(Profile, Following).data() && Key.size() == Following.NameSize) {
+    ++Lookup.Next;
+    Lookup.Passed |= KeyBit;
+    return ValueOf(Profile, &Following);
   }
+  const ProfileEntry* Entry = FirstEntryNamed(Profile, Lookup.Next, Found->EntryEnd, Key);
+  if (Entry != nullptr)
+    for (const ProfileEntry* Walked = &Following; Walked <= Entry; ++Walked, ++Lookup.Next)
+      Lookup.Passed |= NameBit(NameOf(Profile, *Walked));
+  return ValueOf(Profile, Entry);
 }
 
 std::string_view DeliveredDefault(std::string_view Default) noexcept {

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,15 +57,26 @@ struct ParsedProfile {
 // 4 GiB or more reads as empty.
 ParsedProfile ParseProfile(std::string Bytes);
 
-// The value of each of Keys in Section, into the same place of Values, as
-// the system's lookup delivers it into a buffer of 2048 bytes: at most 2047
-// bytes, or Default as DeliveredDefault gives it when the section or key is
-// absent or the key's first line has no "=". Section and keys are trimmed of
-// blanks and compared with A to Z folded. The section is sought once, and
-// keys in the order of the section's entries, as a listing gives them, are
-// found in one walk of it. The texts are views of Profile.Bytes or Default.
-void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
-                       std::string_view Default, std::span<std::string_view> Values) noexcept;
+// The lookups of keys in one section, as the system's lookup delivers each
+// value into a buffer of 2048 bytes. The section is sought once, trimmed of
+// blanks and compared with A to Z folded. Keys asked in the order of the
+// section's entries, as a listing gives them, are found in one walk of it;
+// keys in any other order give the same answers, sought further.
+struct SectionLookup {
+  const ParsedProfile* Profile = nullptr;
+  const ProfileSection* Section = nullptr;  // null when the file has no such section
+  std::uint32_t Next = 0;    // the entry after the last that a lookup walked to
+  std::uint64_t Passed = 0;  // the NameBit of every entry of the section before Next
+};
+
+// Seeks Section in Profile, which must outlive the lookup.
+SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view Section) noexcept;
+
+// The value of Key, at most 2047 bytes and a view of Profile.Bytes; nothing
+// when the section or key is absent or the key's first line has no "=",
+// where the default applies. Key is trimmed of blanks and compared with A to
+// Z folded.
+std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept;
 
 // A default as a lookup delivers it: it loses its trailing spaces, but never
 // its first byte, so an all-space default comes back as one space; and it is
