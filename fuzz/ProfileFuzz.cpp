@@ -25,8 +25,8 @@ void Check(bool Holds) {
   if (!Holds) std::abort();
 }
 
-std::string_view SectionName(const ParsedProfile& Profile, const ProfileSection& Section) {
-  return std::string_view(Profile.Bytes).substr(Section.NameBegin, Section.NameSize);
+std::string_view SectionName(const ParsedProfile& Profile, const ProfileLine& Header) {
+  return std::string_view(Profile.Bytes).substr(Header.NameBegin, Header.NameSize);
 }
 
 void AskValue(const ProfileFile& File, std::string_view Section, std::string_view Key) {
@@ -85,9 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   const ProfileFile File = std::make_shared<const ParsedProfile>(ParseProfile(std::string(Input)));
   const ParsedProfile& Profile = *File;
-  Check(!Profile.Sections.empty());
-  for (std::size_t Index = 0; Index < Profile.Sections.size() && Index < 64; ++Index)
-    AskListing(File, SectionName(Profile, Profile.Sections[Index]));
+  // The headers, the nameless part's first, each leading to the next.
+  Check(!Profile.Lines.empty() && Profile.Lines[0].IsHeader);
+  std::size_t Headers = 0;
+  for (std::size_t Index = 0; Index < Profile.Lines.size(); Index = Profile.Lines[Index].NextHeader) {
+    const ProfileLine& Header = Profile.Lines[Index];
+    Check(Header.IsHeader && Header.NextHeader > Index && Header.NextHeader <= Profile.Lines.size());
+    for (std::size_t Entry = Index + 1; Entry < Header.NextHeader; ++Entry) Check(!Profile.Lines[Entry].IsHeader);
+    if (Headers++ < 64) AskListing(File, SectionName(Profile, Header));
+  }
 
   std::string_view Rest = Input;
   for (int Round = 0; Round < 4; ++Round) {

@@ -24,32 +24,28 @@ inline constexpr std::size_t ListingBufferSize = 16384;
 // ValueBufferSize - 1 bytes.
 inline constexpr std::size_t ValueBufferSize = 2048;
 
-// One line of a section that is not a header. Names and values are spans of
+// One line of the file that is not blank: a header, or an entry of the
+// section that the header above it opens. Names and values are spans of
 // ParsedProfile::Bytes, already trimmed of blanks and ended at a zero byte;
 // a value has lost its quotes too.
-struct ProfileEntry {
+struct ProfileLine {
   std::uint32_t NameBegin = 0;
   std::uint32_t NameSize = 0;
-  std::uint32_t ValueBegin = 0;
+  std::uint32_t ValueBegin = 0;  // an entry's value
   std::uint32_t ValueSize = 0;
-  bool HasValue = false;  // false for a line without "="
+  // A header's section is its entries up to the next header, whose index
+  // this is; the number of lines for the last header.
+  std::uint32_t NextHeader = 0;
+  bool IsHeader = false;
+  bool HasValue = false;  // an entry's: false for a line without "="
 };
 
-// A header and the entries below it, up to the next header.
-struct ProfileSection {
-  std::uint32_t NameBegin = 0;
-  std::uint32_t NameSize = 0;
-  std::uint32_t FirstEntry = 0;  // index into ParsedProfile::Entries
-  std::uint32_t EntryEnd = 0;    // one past the last entry
-};
-
-// A profile file parsed once: its bytes and where every section and entry
-// lies in them. Sections[0] is the nameless part before the first header;
-// the other sections follow in file order, repeated names included.
+// A profile file parsed once: its bytes and its lines in file order, in one
+// table. Lines[0] is a header of no line, for the nameless part before the
+// first header; the headers of the file follow, repeated names included.
 struct ParsedProfile {
   std::string Bytes;
-  std::vector<ProfileSection> Sections;
-  std::vector<ProfileEntry> Entries;
+  std::vector<ProfileLine> Lines;
 };
 
 // Parses the bytes of a whole file. Never fails: every byte sequence is some
@@ -64,7 +60,9 @@ ParsedProfile ParseProfile(std::string Bytes);
 // keys in any other order give the same answers, sought further.
 struct SectionLookup {
   const ParsedProfile* Profile = nullptr;
-  const ProfileSection* Section = nullptr;  // null when the file has no such section
+  // The section's entries are Lines[First, End); none when it is absent.
+  std::uint32_t First = 0;
+  std::uint32_t End = 0;
   std::uint32_t Next = 0;    // the entry after the last that a lookup walked to
   std::uint64_t Passed = 0;  // the NameBit of every entry of the section before Next
 };
