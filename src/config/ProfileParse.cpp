@@ -151,7 +151,7 @@ void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero, st
       return;
     }
   }
-  ProfileLine Entry;
+  ProfileLine& Entry = Profile.Lines.emplace_back();
   const std::size_t Equals = Trimmed.find('=');
   if (Equals == std::string_view::npos) {
     std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(Trimmed));
@@ -162,7 +162,6 @@ void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero, st
         SpanOf(Profile, WithoutQuotes(Cut(TrimFront(Trimmed.substr(Equals + 1)))));
     Entry.HasValue = true;
   }
-  Profile.Lines.push_back(Entry);
 }
 
 // Spans were taken from Profile.Bytes, so they lie within it.
