@@ -64,7 +64,7 @@ struct SectionLookup {
   std::uint32_t First = 0;
   std::uint32_t End = 0;
   std::uint32_t Next = 0;    // the entry after the last that a lookup walked to
-  std::uint64_t Passed = 0;  // the NameBit of every entry of the section before Next
+  std::uint64_t Passed = 0;  // a bit for the name of every entry before Next
 };
 
 // Seeks Section in Profile, which must outlive the lookup.
