@@ -3,8 +3,8 @@
 // from the end of the input; and the same bytes as a text for the integer
 // rule. Beyond the sanitizers, the limits of what a call delivers are checked,
 // the key list must be the listing's names up to its first empty one, and
-// the lookups of many keys at once must give the answers of each alone, for
-// the keys of a listing in their order and in any other.
+// the lookups of many keys in a section sought once must give the answers of
+// each alone, for the keys of a listing in their order and in any other.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +25,8 @@ void Check(bool Holds) {
   if (!Holds) std::abort();
 }
 
-std::string_view SectionName(const ParsedProfile& Profile, const ProfileSection& Section) {
-  return std::string_view(Profile.Bytes).substr(Section.NameBegin, Section.NameSize);
+std::string_view SectionName(const ParsedProfile& Profile, const ProfileLine& Header) {
+  return std::string_view(Profile.Bytes).substr(Header.NameBegin, Header.NameSize);
 }
 
 void AskValue(const ProfileFile& File, std::string_view Section, std::string_view Key) {
@@ -35,12 +35,14 @@ void AskValue(const ProfileFile& File, std::string_view Section, std::string_vie
   (void)ReadProfileInteger(File, Section, Key, 7);
 }
 
-// Keys looked up at once, against each looked up alone.
+// Keys looked up one after another in a section sought once, against each
+// looked up alone.
 void AskTogether(const ProfileFile& File, std::string_view Section, const std::vector<std::string_view>& Keys) {
-  const std::vector<std::string_view> Texts = ReadProfileTexts(File, Section, Keys, Default);
-  Check(Texts.size() == Keys.size());
-  for (std::size_t Index = 0; Index < Keys.size() && Index < 64; ++Index)
-    Check(Texts[Index] == ReadProfileText(File, Section, Keys[Index], Default));
+  SectionLookup Together = OpenProfileSection(File, Section);
+  for (std::size_t Index = 0; Index < Keys.size() && Index < 64; ++Index) {
+    Check(ReadProfileText(Together, Keys[Index], Default) == ReadProfileText(File, Section, Keys[Index], Default));
+    Check(ReadProfileInteger(Together, Keys[Index], 7) == ReadProfileInteger(File, Section, Keys[Index], 7));
+  }
 }
 
 // The listing of Section and the key list walked from it; each listed name
@@ -83,9 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   const ProfileFile File = std::make_shared<const ParsedProfile>(ParseProfile(std::string(Input)));
   const ParsedProfile& Profile = *File;
-  Check(!Profile.Sections.empty());
-  for (std::size_t Index = 0; Index < Profile.Sections.size() && Index < 64; ++Index)
-    AskListing(File, SectionName(Profile, Profile.Sections[Index]));
+  // The headers, the nameless part's first, each leading to the next.
+  Check(!Profile.Lines.empty() && Profile.Lines[0].IsHeader);
+  std::size_t Headers = 0;
+  for (std::size_t Index = 0; Index < Profile.Lines.size(); Index = Profile.Lines[Index].NextHeader) {
+    const ProfileLine& Header = Profile.Lines[Index];
+    Check(Header.IsHeader && Header.NextHeader > Index && Header.NextHeader <= Profile.Lines.size());
+    for (std::size_t Entry = Index + 1; Entry < Header.NextHeader; ++Entry) Check(!Profile.Lines[Entry].IsHeader);
+    if (Headers++ < 64) AskListing(File, SectionName(Profile, Header));
+  }
 
   std::string_view Rest = Input;
   for (int Round = 0; Round < 4; ++Round) {

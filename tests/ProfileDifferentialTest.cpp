@@ -277,19 +277,21 @@ TEST(ProfileDifferential, OurReaderAnswersAsTheSystemReaderOnRandomFiles) {
     const std::string Path = Folder.PathOf("case" + std::to_string(Index) + ".ini");
     WriteFile(Path, File.Bytes);
     const ProfileFile Ours = ReadProfileFile(Path);
-    // The key list of each section looked up at once, as the settings read
-    // the groups, against the system's lookup of each name.
+    // The key list of each section looked up in order in the section sought
+    // once, as the settings read the groups, against the system's lookup of
+    // each name.
     for (const std::string& Section : File.Sections) {
       const std::vector<std::string_view> Keys = ListProfileKeys(Ours, Section);
-      const std::vector<std::string_view> Texts = ReadProfileTexts(Ours, Section, Keys, "dflt");
+      SectionLookup Together = OpenProfileSection(Ours, Section);
       for (std::size_t Key = 0; Key < Keys.size() && Key < 12 && Failures < 10; ++Key) {
         ++Asks;
+        const std::string_view Text = ReadProfileText(Together, Keys[Key], "dflt");
         const std::string Theirs = SystemValue(Path, Section, std::string(Keys[Key]), "dflt");
-        if (Texts[Key] == Theirs) continue;
+        if (Text == Theirs) continue;
         ++Failures;
         ADD_FAILURE() << "seed " << Seed << ", file " << Index << " (" << Path << "): \"" << Shown(File.Bytes)
                       << "\"\n  value of listed key " << Key << " of [" << Shown(Section) << "] \""
-                      << Shown(Keys[Key]) << "\"\n  ours:   \"" << Shown(Texts[Key]) << "\"\n  system: \""
+                      << Shown(Keys[Key]) << "\"\n  ours:   \"" << Shown(Text) << "\"\n  system: \""
                       << Shown(Theirs) << "\"";
       }
     }

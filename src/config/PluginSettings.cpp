@@ -1,6 +1,7 @@
 #include "config/PluginSettings.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "config/PathText.h"
 #include "config/Profile.h"
@@ -16,30 +17,32 @@ std::string ModuleDirectory() {
 }
 
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
-  // The file is read once, and every value below is taken from that reading.
-  const ProfileFile File = ReadProfileFile(ConfigPath);
+  // The file is read once, and every value below is taken from that reading;
+  // each section is sought once for its lookups.
+  ProfileFile File = ReadProfileFile(ConfigPath);
+  SectionLookup Config = OpenProfileSection(File, "config");
   PluginSettings Settings;
 
-  Settings.FallbackGroup = ReadProfileText(File, "config", "last", "z");
-  constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
-  constexpr const char* LabelDefaults[] = {"b", "k", "M", "G", "T"};
+  Settings.FallbackGroup = ReadProfileText(Config, "last", "z");
+  constexpr std::string_view LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
+  constexpr std::string_view LabelDefaults[] = {"b", "k", "M", "G", "T"};
   for (std::size_t Unit = 0; Unit < Settings.UnitLabels.size(); ++Unit)
-    Settings.UnitLabels[Unit] = ReadProfileText(File, "config", LabelKeys[Unit], LabelDefaults[Unit]);
+    Settings.UnitLabels[Unit] = ReadProfileText(Config, LabelKeys[Unit], LabelDefaults[Unit]);
 
   // "max" counts labels from "byte" upward; the limit is the highest index.
-  const std::int32_t Max = ReadProfileInteger(File, "config", "max", 3);
+  const std::int32_t Max = ReadProfileInteger(Config, "max", 3);
   Settings.UnitLimit = static_cast<int>(std::clamp<std::int32_t>(Max, 1, 5) - 1);
 
   const std::vector<std::string_view> KeyList = ListProfileKeys(File, "group");
-  Settings.GroupFolders = ReadProfileInteger(File, "config", "directory", 0) != 0;
+  Settings.GroupFolders = ReadProfileInteger(Config, "directory", 0) != 0;
 
   // Each name of the key list, in file order and duplicates kept, with the
   // text that a lookup of that name gives. Names and mask lists point into
   // the file's own texts (or the default, a literal), so the settings keep it.
-  const std::vector<std::string_view> MaskLists = ReadProfileTexts(File, "group", KeyList, "*.*");
+  SectionLookup Group = OpenProfileSection(File, "group");
   Settings.Groups.reserve(KeyList.size());
-  for (std::size_t Index = 0; Index < KeyList.size(); ++Index) Settings.Groups.push_back({KeyList[Index], MaskLists[Index]});
-  Settings.GroupTexts = File;
+  for (const std::string_view Name : KeyList) Settings.Groups.push_back({Name, ReadProfileText(Group, Name, "*.*")});
+  Settings.GroupTexts = std::move(File);
   return Settings;
 }
 

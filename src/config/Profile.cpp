@@ -49,23 +49,29 @@ ProfileFile ReadProfileFile(const std::string& Path) {
   return std::make_shared<const ParsedProfile>(ParseProfile(ReadFileBytes(Path)));
 }
 
-std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
-                                 std::string_view Default) {
-  std::string_view Value;
-  FindProfileValues(*File, Section, std::span(&Key, 1), Default, std::span(&Value, 1));
-  return Value;
+SectionLookup OpenProfileSection(const ProfileFile& File, std::string_view Section) {
+  return BeginSectionLookup(*File, Section);
 }
 
-std::vector<std::string_view> ReadProfileTexts(const ProfileFile& File, std::string_view Section,
-                                               std::span<const std::string_view> Keys, std::string_view Default) {
-  std::vector<std::string_view> Texts(Keys.size());
-  FindProfileValues(*File, Section, Keys, Default, Texts);
-  return Texts;
+std::string_view ReadProfileText(SectionLookup& Section, std::string_view Key, std::string_view Default) {
+  const std::optional<std::string_view> Value = FindSectionValue(Section, Key);
+  return Value ? *Value : DeliveredDefault(Default);
+}
+
+std::int32_t ReadProfileInteger(SectionLookup& Section, std::string_view Key, std::int32_t Default) {
+  return ParseProfileInteger(ReadProfileText(Section, Key, "")).value_or(Default);
+}
+
+std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
+                                 std::string_view Default) {
+  SectionLookup Found = OpenProfileSection(File, Section);
+  return ReadProfileText(Found, Key, Default);
 }
 
 std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Section, std::string_view Key,
                                 std::int32_t Default) {
-  return ParseProfileInteger(ReadProfileText(File, Section, Key, "")).value_or(Default);
+  SectionLookup Found = OpenProfileSection(File, Section);
+  return ReadProfileInteger(Found, Key, Default);
 }
 
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +31,13 @@ ProfileFile ReadProfileFile(const std::string& Path);
 std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
                                  std::string_view Default);
 
-// ReadProfileText of each of Keys in Section, in order, with one Default:
-// the same answers, with the section sought once, and the names of a key
-// listing, which come in file order, found in one walk of the section.
-std::vector<std::string_view> ReadProfileTexts(const ProfileFile& File, std::string_view Section,
-                                               std::span<const std::string_view> Keys, std::string_view Default);
+// Section of File sought once for the lookups below, which answer as
+// ReadProfileText and ReadProfileInteger with that section do; keys asked in
+// the order of a key listing are found in one walk of the section. It points
+// into File, which must outlive it.
+SectionLookup OpenProfileSection(const ProfileFile& File, std::string_view Section);
+std::string_view ReadProfileText(SectionLookup& Section, std::string_view Key, std::string_view Default);
+std::int32_t ReadProfileInteger(SectionLookup& Section, std::string_view Key, std::int32_t Default);
 
 // The value of Key in Section read by the integer rule (ParseProfileInteger),
 // with the empty text as the text's default; Default when the rule does not

@@ -37,8 +37,13 @@ namespace quorvel {
 
 namespace {
 
+// Tab, VT, FF, 0x1A and space, one bit each, so that a byte is told with one
+// test in place of five comparisons.
+constexpr std::uint64_t BlankBits = 1ull << '\t' | 1ull << '\v' | 1ull << '\f' | 1ull << 0x1A | 1ull << ' ';
+
 bool IsBlank(char Byte) noexcept {
-  return Byte == ' ' || Byte == '\t' || Byte == '\v' || Byte == '\f' || Byte == '\x1A';
+  const auto Code = static_cast<unsigned char>(Byte);
+  return Code <= ' ' && (BlankBits >> Code & 1) != 0;
 }
 
 std::string_view TrimFront(std::string_view Text) noexcept {
@@ -107,11 +112,13 @@ inline bool SameName(std::string_view Left, std::string_view Right) noexcept {
 }
 
 // One of 64 bits for a name, the same bit for all names that a lookup takes
-// as one: it mixes the length and the first and last bytes, A to Z folded.
+// as one: it mixes the length and the first and last bytes with the 0x20 bit
+// set, which makes a letter's two cases one byte (and some other pairs too,
+// which only costs a needless search).
 std::uint64_t NameBit(std::string_view Name) noexcept {
   if (Name.empty()) return 1;
-  const auto Front = static_cast<unsigned char>(FoldAscii(Name.front()));
-  const auto Back = static_cast<unsigned char>(FoldAscii(Name.back()));
+  const auto Front = static_cast<unsigned char>(Name.front() | 0x20);
+  const auto Back = static_cast<unsigned char>(Name.back() | 0x20);
   return std::uint64_t{1} << ((Name.size() * 7 + Front * 3u + Back) % 64);
 }
 
@@ -120,13 +127,15 @@ std::pair<std::uint32_t, std::uint32_t> SpanOf(const ParsedProfile& Profile, std
   return {static_cast<std::uint32_t>(Part.data() - Profile.Bytes.data()), static_cast<std::uint32_t>(Part.size())};
 }
 
-void CloseSection(ParsedProfile& Profile) noexcept {
-  Profile.Sections.back().EntryEnd = static_cast<std::uint32_t>(Profile.Entries.size());
+// Ends the section of the header at Lines[Header] before the next line.
+void CloseSection(ParsedProfile& Profile, std::uint32_t Header) noexcept {
+  Profile.Lines[Header].NextHeader = static_cast<std::uint32_t>(Profile.Lines.size());
 }
 
 // Line is one line of Profile.Bytes without its line end, not yet trimmed;
-// HoldsZero tells whether a zero byte lies anywhere in it.
-void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero) {
+// HoldsZero tells whether a zero byte lies anywhere in it. Header is the
+// index of the last header so far, which a header line closes and replaces.
+void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero, std::uint32_t& Header) {
   // Only a line that holds a zero byte has parts to cut at one.
   auto Cut = [HoldsZero](std::string_view Part) noexcept { return HoldsZero ? UpToZeroByte(Part) : Part; };
   const std::string_view Trimmed = TrimBlanks(Line);
@@ -134,14 +143,15 @@ void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero) {
   if (Trimmed.front() == '[') {
     const std::size_t Close = Trimmed.rfind(']');
     if (Close != std::string_view::npos) {
-      CloseSection(Profile);
-      const auto [Begin, Size] = SpanOf(Profile, Cut(TrimBlanks(Trimmed.substr(1, Close - 1))));
-      const auto First = static_cast<std::uint32_t>(Profile.Entries.size());
-      Profile.Sections.push_back({Begin, Size, First, First});
+      CloseSection(Profile, Header);
+      Header = static_cast<std::uint32_t>(Profile.Lines.size());
+      ProfileLine& Opened = Profile.Lines.emplace_back();
+      std::tie(Opened.NameBegin, Opened.NameSize) = SpanOf(Profile, Cut(TrimBlanks(Trimmed.substr(1, Close - 1))));
+      Opened.IsHeader = true;
       return;
     }
   }
-  ProfileEntry Entry;
+  ProfileLine& Entry = Profile.Lines.emplace_back();
   const std::size_t Equals = Trimmed.find('=');
   if (Equals == std::string_view::npos) {
     std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(Trimmed));
@@ -152,7 +162,6 @@ void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero) {
         SpanOf(Profile, WithoutQuotes(Cut(TrimFront(Trimmed.substr(Equals + 1)))));
     Entry.HasValue = true;
   }
-  Profile.Entries.push_back(Entry);
 }
 
 // Spans were taken from Profile.Bytes, so they lie within it.
@@ -160,34 +169,45 @@ std::string_view TextOf(const ParsedProfile& Profile, std::uint32_t Begin, std::
   return std::string_view(Profile.Bytes.data() + Begin, Size);
 }
 
-std::string_view NameOf(const ParsedProfile& Profile, const ProfileEntry& Entry) noexcept {
-  return TextOf(Profile, Entry.NameBegin, Entry.NameSize);
+std::string_view NameOf(const ParsedProfile& Profile, const ProfileLine& Line) noexcept {
+  return TextOf(Profile, Line.NameBegin, Line.NameSize);
 }
 
-// The first section named Name. Windows lets a "[]" header win over the
-// nameless part for the empty name; the nameless part answers only when the
-// file has no such header.
-const ProfileSection* FindSection(const ParsedProfile& Profile, std::string_view Name) noexcept {
-  for (std::size_t Index = 1; Index < Profile.Sections.size(); ++Index) {
-    const ProfileSection& Section = Profile.Sections[Index];
-    if (SameName(TextOf(Profile, Section.NameBegin, Section.NameSize), Name)) return &Section;
-  }
-  return Name.empty() ? &Profile.Sections.front() : nullptr;
+// The entries of a section: Lines[First, End).
+struct SectionEntries {
+  std::uint32_t First = 0;
+  std::uint32_t End = 0;
+};
+
+SectionEntries EntriesBelow(const ParsedProfile& Profile, std::uint32_t Header) noexcept {
+  return {Header + 1, Profile.Lines[Header].NextHeader};
+}
+
+// The entries of the first section named Name; nothing when there is none.
+// Windows lets a "[]" header win over the nameless part for the empty name;
+// the nameless part answers only when the file has no such header.
+std::optional<SectionEntries> FindSection(const ParsedProfile& Profile, std::string_view Name) noexcept {
+  const std::vector<ProfileLine>& Lines = Profile.Lines;
+  for (std::uint32_t Header = Lines[0].NextHeader; Header < Lines.size(); Header = Lines[Header].NextHeader)
+    if (SameName(NameOf(Profile, Lines[Header]), Name)) return EntriesBelow(Profile, Header);
+  if (Name.empty()) return EntriesBelow(Profile, 0);
+  return std::nullopt;
 }
 
 constexpr std::size_t MaxValue = ValueBufferSize - 1;
 
-// The first entry of Entries[Begin, End) named Key; nothing when there is none.
-inline const ProfileEntry* FirstEntryNamed(const ParsedProfile& Profile, std::uint32_t Begin,
-                                           std::uint32_t End, std::string_view Key) noexcept {
+// The first entry of Lines[Begin, End), entries of one section, named Key;
+// nothing when there is none.
+inline const ProfileLine* FirstEntryNamed(const ParsedProfile& Profile, std::uint32_t Begin, std::uint32_t End,
+                                          std::string_view Key) noexcept {
   for (std::uint32_t Index = Begin; Index < End; ++Index)
-    if (SameName(NameOf(Profile, Profile.Entries[Index]), Key)) return &Profile.Entries[Index];
+    if (SameName(NameOf(Profile, Profile.Lines[Index]), Key)) return &Profile.Lines[Index];
   return nullptr;
 }
 
 // The value that Entry, the first of its name in its section, gives a lookup:
 // nothing when there is no entry or it has no "=", so that the default applies.
-std::optional<std::string_view> ValueOf(const ParsedProfile& Profile, const ProfileEntry* Entry) noexcept {
+std::optional<std::string_view> ValueOf(const ParsedProfile& Profile, const ProfileLine* Entry) noexcept {
   if (Entry == nullptr || !Entry->HasValue) return std::nullopt;
   return TextOf(Profile, Entry->ValueBegin, std::min<std::uint32_t>(Entry->ValueSize, MaxValue));
 }
@@ -204,47 +224,49 @@ ParsedProfile ParseProfile(std::string Bytes) {
   if (Profile.Bytes.size() >= std::numeric_limits<std::uint32_t>::max()) Profile.Bytes.clear();
 
   // Room for a usual configuration file, so that it parses without growing.
-  Profile.Sections.reserve(4);
-  Profile.Entries.reserve(32);
-  Profile.Sections.push_back({});
+  Profile.Lines.reserve(32);
+  Profile.Lines.push_back({.IsHeader = true});
+  std::uint32_t Header = 0;
   const std::string_view Text = Profile.Bytes;
   NextByte Cr(Text, '\r'), Zero(Text, '\0');
   for (std::size_t LineBegin = 0; LineBegin < Text.size();) {
     const std::size_t LineEnd = std::min(FindByte(Text, '\n', LineBegin), Cr.From(LineBegin));
-    ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin), Zero.From(LineBegin) < LineEnd);
+    ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin), Zero.From(LineBegin) < LineEnd, Header);
     LineBegin = LineEnd + 1;
   }
-  CloseSection(Profile);
+  CloseSection(Profile, Header);
   return Profile;
 }
 
-void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
-                       std::string_view Default, std::span<std::string_view> Values) noexcept {
-  const ProfileSection* Found = FindSection(Profile, TrimBlanks(Section));
-  const std::string_view Fallback = DeliveredDefault(Default);
-  // Keys taken from the section's own listing come in the order of its
-  // entries, so each is sought from just past the entry that the key before
-  // it found. The entries passed over leave their NameBit in Passed: an
-  // earlier entry of the key's name, which answers in its place, is sought
-  // only where the key's bit is set there.
-  std::uint32_t Next = Found != nullptr ? Found->FirstEntry : 0;
-  std::uint64_t Passed = 0;
-  for (std::size_t Index = 0; Index < Keys.size() && Index < Values.size(); ++Index) {
-    const ProfileEntry* Entry = nullptr;
-    if (Found != nullptr) {
-      const std::string_view Key = TrimBlanks(Keys[Index]);
-      if ((Passed & NameBit(Key)) != 0) Entry = FirstEntryNamed(Profile, Found->FirstEntry, Next, Key);
-      // A listed name is a view of its own entry's name, which needs no comparison.
-      if (Entry == nullptr && Next < Found->EntryEnd && Key.data() == NameOf(Profile, Profile.Entries[Next]).data() &&
-          Key.size() == Profile.Entries[Next].NameSize)
-        Entry = &Profile.Entries[Next];
-      if (Entry == nullptr) Entry = FirstEntryNamed(Profile, Next, Found->EntryEnd, Key);
-      for (; Entry != nullptr && &Profile.Entries[Next] <= Entry; ++Next)
-        Passed |= NameBit(NameOf(Profile, Profile.Entries[Next]));
-    }
-    const std::optional<std::string_view> Value = ValueOf(Profile, Entry);
-    Values[Index] = Value ? *Value : Fallback;
+SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view Section) noexcept {
+  const SectionEntries Found = FindSection(Profile, TrimBlanks(Section)).value_or(SectionEntries{});
+  return {&Profile, Found.First, Found.End, Found.First, 0};
+}
+
+std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept {
+  const ParsedProfile& Profile = *Lookup.Profile;
+  Key = TrimBlanks(Key);
+  // Each key is sought from just past the entry that the key before it found.
+  // An earlier entry of the key's name, which answers in its place, can only
+  // be among the entries passed over, and is sought there only where the
+  // key's bit is set in Passed.
+  const std::uint64_t KeyBit = NameBit(Key);
+  if ((Lookup.Passed & KeyBit) != 0)
+    if (const ProfileLine* Earlier = FirstEntryNamed(Profile, Lookup.First, Lookup.Next, Key))
+      return ValueOf(Profile, Earlier);
+  if (Lookup.Next == Lookup.End) return std::nullopt;
+  // A listed name is a view of its own entry's name, which needs no comparison.
+  const ProfileLine& Following = Profile.Lines[Lookup.Next];
+  if (Key.data() == NameOf(Profile, Following).data() && Key.size() == Following.NameSize) {
+    ++Lookup.Next;
+    Lookup.Passed |= KeyBit;
+    return ValueOf(Profile, &Following);
   }
+  const ProfileLine* Entry = FirstEntryNamed(Profile, Lookup.Next, Lookup.End, Key);
+  if (Entry != nullptr)
+    for (const ProfileLine* Walked = &Following; Walked <= Entry; ++Walked, ++Lookup.Next)
+      Lookup.Passed |= NameBit(NameOf(Profile, *Walked));
+  return ValueOf(Profile, Entry);
 }
 
 std::string_view DeliveredDefault(std::string_view Default) noexcept {
@@ -257,11 +279,11 @@ void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, Vis
   // is listed cut there; one whose zero byte alone would cross it stays whole
   // (the zero byte is what is lost); either is the last.
   constexpr std::size_t MaxListing = ListingBufferSize - 2;
-  const ProfileSection* Found = FindSection(Profile, Section);
-  if (Found == nullptr) return;
+  const std::optional<SectionEntries> Found = FindSection(Profile, Section);
+  if (!Found) return;
   std::size_t Listed = 0;  // the bytes listed so far, each name with its zero byte
-  for (std::uint32_t Index = Found->FirstEntry; Index < Found->EntryEnd && Listed < MaxListing; ++Index) {
-    const ProfileEntry& Entry = Profile.Entries[Index];
+  for (std::uint32_t Index = Found->First; Index < Found->End && Listed < MaxListing; ++Index) {
+    const ProfileLine& Entry = Profile.Lines[Index];
     const std::string_view Name = NameOf(Profile, Entry);
     if (!Entry.HasValue || Name.starts_with(';')) continue;
     const std::string_view Listing = Name.substr(0, MaxListing - Listed);

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,32 +24,28 @@ inline constexpr std::size_t ListingBufferSize = 16384;
 // ValueBufferSize - 1 bytes.
 inline constexpr std::size_t ValueBufferSize = 2048;
 
-// One line of a section that is not a header. Names and values are spans of
+// One line of the file that is not blank: a header, or an entry of the
+// section that the header above it opens. Names and values are spans of
 // ParsedProfile::Bytes, already trimmed of blanks and ended at a zero byte;
 // a value has lost its quotes too.
-struct ProfileEntry {
+struct ProfileLine {
   std::uint32_t NameBegin = 0;
   std::uint32_t NameSize = 0;
-  std::uint32_t ValueBegin = 0;
+  std::uint32_t ValueBegin = 0;  // an entry's value
   std::uint32_t ValueSize = 0;
-  bool HasValue = false;  // false for a line without "="
+  // A header's section is its entries up to the next header, whose index
+  // this is; the number of lines for the last header.
+  std::uint32_t NextHeader = 0;
+  bool IsHeader = false;
+  bool HasValue = false;  // an entry's: false for a line without "="
 };
 
-// A header and the entries below it, up to the next header.
-struct ProfileSection {
-  std::uint32_t NameBegin = 0;
-  std::uint32_t NameSize = 0;
-  std::uint32_t FirstEntry = 0;  // index into ParsedProfile::Entries
-  std::uint32_t EntryEnd = 0;    // one past the last entry
-};
-
-// A profile file parsed once: its bytes and where every section and entry
-// lies in them. Sections[0] is the nameless part before the first header;
-// the other sections follow in file order, repeated names included.
+// A profile file parsed once: its bytes and its lines in file order, in one
+// table. Lines[0] is a header of no line, for the nameless part before the
+// first header; the headers of the file follow, repeated names included.
 struct ParsedProfile {
   std::string Bytes;
-  std::vector<ProfileSection> Sections;
-  std::vector<ProfileEntry> Entries;
+  std::vector<ProfileLine> Lines;
 };
 
 // Parses the bytes of a whole file. Never fails: every byte sequence is some
@@ -58,15 +53,28 @@ struct ParsedProfile {
 // 4 GiB or more reads as empty.
 ParsedProfile ParseProfile(std::string Bytes);
 
-// The value of each of Keys in Section, into the same place of Values, as
-// the system's lookup delivers it into a buffer of 2048 bytes: at most 2047
-// bytes, or Default as DeliveredDefault gives it when the section or key is
-// absent or the key's first line has no "=". Section and keys are trimmed of
-// blanks and compared with A to Z folded. The section is sought once, and
-// keys in the order of the section's entries, as a listing gives them, are
-// found in one walk of it. The texts are views of Profile.Bytes or Default.
-void FindProfileValues(const ParsedProfile& Profile, std::string_view Section, std::span<const std::string_view> Keys,
-                       std::string_view Default, std::span<std::string_view> Values) noexcept;
+// The lookups of keys in one section, as the system's lookup delivers each
+// value into a buffer of 2048 bytes. The section is sought once, trimmed of
+// blanks and compared with A to Z folded. Keys asked in the order of the
+// section's entries, as a listing gives them, are found in one walk of it;
+// keys in any other order give the same answers, sought further.
+struct SectionLookup {
+  const ParsedProfile* Profile = nullptr;
+  // The section's entries are Lines[First, End); none when it is absent.
+  std::uint32_t First = 0;
+  std::uint32_t End = 0;
+  std::uint32_t Next = 0;    // the entry after the last that a lookup walked to
+  std::uint64_t Passed = 0;  // a bit for the name of every entry before Next
+};
+
+// Seeks Section in Profile, which must outlive the lookup.
+SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view Section) noexcept;
+
+// The value of Key, at most 2047 bytes and a view of Profile.Bytes; nothing
+// when the section or key is absent or the key's first line has no "=",
+// where the default applies. Key is trimmed of blanks and compared with A to
+// Z folded.
+std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept;
 
 // A default as a lookup delivers it: it loses its trailing spaces, but never
 // its first byte, so an all-space default comes back as one space; and it is
