@@ -1,6 +1,6 @@
 #include "grouping/GroupValue.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "config/PathText.h"
 #include "grouping/Mask.h"
@@ -9,12 +9,17 @@ namespace quorvel {
 
 void SplitMaskList(std::string_view MaskList, std::vector<std::string_view>& Masks) {
   Masks.clear();
-  for (std::size_t Begin = 0;;) {
-    const std::size_t End = std::min(MaskList.find(';', Begin), MaskList.size());
-    Masks.push_back(MaskList.substr(Begin, End - Begin));
-    if (End == MaskList.size()) return;  // the list ends as if one more ";" stood there
-    Begin = End + 1;
+  const char* Begin = MaskList.data();
+  const char* const End = Begin + MaskList.size();
+  // The library search, called directly: the string_view wrappers around it
+  // cost more than the search itself in lists as short as these.
+  while (Begin != End) {
+    const auto* Separator = static_cast<const char*>(std::memchr(Begin, ';', static_cast<std::size_t>(End - Begin)));
+    if (Separator == nullptr) break;
+    Masks.emplace_back(Begin, static_cast<std::size_t>(Separator - Begin));
+    Begin = Separator + 1;
   }
+  Masks.emplace_back(Begin, static_cast<std::size_t>(End - Begin));  // as if one more ";" ended the list
 }
 
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
