@@ -4,7 +4,9 @@
 // code-page services is one function here. Two sets of files define them
 // all: windows/WindowsFiles.cpp, WindowsModule.cpp and WindowsProfile.cpp
 // with the real Win32 "A" calls, and posix/PosixFiles.cpp, PosixModule.cpp
-// and PosixProfile.cpp with POSIX calls; the build compiles exactly one set.
+// and PosixProfile.cpp with POSIX calls, each set sharing the owners of its
+// handles (WindowsHandle.h, PosixDescriptor.h); the build compiles exactly
+// one set.
 // Nothing of <windows.h>, <dirent.h> or <sys/stat.h> appears in this header.
 //
 // Soft failures are answers, never errors: an unlistable folder visits

@@ -26,26 +26,11 @@
 #include <unistd.h>
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixDescriptor.h"
 
 namespace quorvel {
 
 namespace {
-
-// Owns one open file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int Owned) noexcept : Fd(Owned) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (Fd >= 0) close(Fd);
-  }
-  explicit operator bool() const noexcept { return Fd >= 0; }
-  int Get() const noexcept { return Fd; }
-
- private:
-  int Fd;
-};
 
 // The one fault that tests cannot make for real while they run with full
 // rights; empty outside tests.

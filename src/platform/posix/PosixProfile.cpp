@@ -9,25 +9,11 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixDescriptor.h"
 
 namespace quorvel {
 
 namespace {
-
-// Owns an open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int Descriptor) noexcept : Fd(Descriptor) {}
-  ~FileDescriptor() {
-    if (Fd >= 0) close(Fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const noexcept { return Fd; }
-
- private:
-  int Fd;
-};
 
 ssize_t ReadSome(int Fd, char* Buffer, std::size_t Size) {
   ssize_t Count;
@@ -62,8 +48,8 @@ void AppendUtf8(std::string& Out, std::uint32_t Code) {
 // regular one is read on. A folder fails its first read, and a pipe, opened
 // without blocking, gives at once what it holds.
 std::string ReadFileBytes(const std::string& Path) {
-  const FileDescriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (File.Get() < 0) return {};
+  const Descriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!File) return {};
   char First[4096];
   const ssize_t FirstCount = ReadSome(File.Get(), First, sizeof First);
   if (FirstCount < 0) return {};

@@ -6,33 +6,11 @@
 #include <utility>
 
 #include "platform/Platform.h"
+#include "platform/windows/WindowsHandle.h"
 
 namespace quorvel {
 
 namespace {
-
-// Owns one HANDLE and closes it with Close; move-only.
-template <BOOL(WINAPI* Close)(HANDLE)>
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE Owned) noexcept : Handle(Owned) {}
-  ScopedHandle(ScopedHandle&& Other) noexcept : Handle(std::exchange(Other.Handle, INVALID_HANDLE_VALUE)) {}
-  ScopedHandle& operator=(ScopedHandle&& Other) noexcept {
-    std::swap(Handle, Other.Handle);
-    return *this;
-  }
-  ~ScopedHandle() {
-    if (*this) Close(Handle);
-  }
-  explicit operator bool() const noexcept { return Handle != INVALID_HANDLE_VALUE && Handle != nullptr; }
-  HANDLE Get() const noexcept { return Handle; }
-
- private:
-  HANDLE Handle;
-};
-
-using FindHandle = ScopedHandle<FindClose>;
-using FileHandle = ScopedHandle<CloseHandle>;
 
 // The one fault that tests cannot make for real while they run with full
 // rights; empty outside tests.

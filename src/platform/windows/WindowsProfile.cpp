@@ -7,25 +7,11 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/windows/WindowsHandle.h"
 
 namespace quorvel {
 
 namespace {
-
-// Owns one file handle.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE Owned) noexcept : Handle(Owned) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-  }
-  HANDLE Get() const noexcept { return Handle; }
-
- private:
-  HANDLE Handle;
-};
 
 // ReadFile takes a 32-bit count, so large reads go in pieces.
 bool ReadInto(HANDLE File, char* Buffer, std::size_t Size, std::size_t& Count) {
@@ -45,7 +31,7 @@ bool ReadInto(HANDLE File, char* Buffer, std::size_t Size, std::size_t& Count) {
 std::string ReadFileBytes(const std::string& Path) {
   const FileHandle File(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (File.Get() == INVALID_HANDLE_VALUE) return {};
+  if (!File) return {};
   char First[4096];
   std::size_t FirstCount = 0;
   if (!ReadInto(File.Get(), First, sizeof First, FirstCount)) return {};
