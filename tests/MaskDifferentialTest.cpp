@@ -98,6 +98,32 @@ std::optional<CompiledMask> CompileBoth(const std::string& Mask, const LeadByteS
   return Compiled;
 }
 
+// Where the names of CompareNames come from: one in RandomEvery is random
+// text of up to MaxLength bytes, the others are made like the mask.
+struct NameSource {
+  const std::string& Alphabet;
+  const LeadByteSet& LeadBytes;
+  int RandomEvery;
+  std::size_t MaxLength;
+};
+
+// Asks Fits and NameFitsMask about eight names for Mask; both must give the
+// answer of the oracle's search. False after the first disagreement.
+bool CompareNames(Random& R, const std::string& Mask, const CompiledMask& Compiled, const OracleSteps& Steps,
+                  const NameSource& Names, Tally& Counts) {
+  for (int Attempt = 0; Attempt < 8; ++Attempt) {
+    const std::string Name = Attempt % Names.RandomEvery == 0 ? R.Text(Names.Alphabet, Names.MaxLength)
+                                                              : NameLike(R, Mask, Names.Alphabet);
+    const bool Expected = OracleSearchFits(Steps, Name);
+    if (Fits(Compiled, Name) != Expected || NameFitsMask(Name, Mask, Names.LeadBytes) != Expected) {
+      ADD_FAILURE() << "Fits or NameFitsMask(\"" << Shown(Mask) << "\", \"" << Shown(Name) << "\") != " << Expected;
+      return false;
+    }
+    ++(Expected ? Counts.Fitting : Counts.NotFitting);
+  }
+  return true;
+}
+
 void CompareShortInputs(const std::string& Alphabet, const LeadByteSet& LeadBytes, std::uint32_t Seed) {
   Random R(Seed);
   Tally Counts;
@@ -105,18 +131,7 @@ void CompareShortInputs(const std::string& Alphabet, const LeadByteSet& LeadByte
     const std::string Mask = R.Text(Alphabet, 12);
     const std::optional<CompiledMask> Compiled = CompileBoth(Mask, LeadBytes, Counts);
     if (!Compiled) continue;
-    const OracleSteps Steps = OracleStepsOf(*Compiled);
-    for (int Attempt = 0; Attempt < 8; ++Attempt) {
-      const std::string Name = Attempt % 2 == 0 ? R.Text(Alphabet, 12) : NameLike(R, Mask, Alphabet);
-      const bool Expected = OracleSearchFits(Steps, Name);
-      const bool Got = Fits(*Compiled, Name);
-      if (Got != Expected || NameFitsMask(Name, Mask, LeadBytes) != Expected) {
-        ADD_FAILURE() << "Fits or NameFitsMask(\"" << Shown(Mask) << "\", \"" << Shown(Name) << "\") != "
-                      << Expected;
-        return;
-      }
-      ++(Expected ? Counts.Fitting : Counts.NotFitting);
-    }
+    if (!CompareNames(R, Mask, *Compiled, OracleStepsOf(*Compiled), {Alphabet, LeadBytes, 2, 12}, Counts)) return;
   }
   // Each side must be well covered, or the comparison proves little.
   EXPECT_GT(Counts.Malformed, 1000);
@@ -184,17 +199,8 @@ void ComparePlainMasks(const std::string& Alphabet, const LeadByteSet& LeadBytes
       const std::string Stars[] = {"*", "**", "*?", "*?*", "?*"};
       Mask.insert(R.Below(Mask.size() + 1), Stars[R.Below(std::size(Stars))]);
     }
-    const CompiledMask Compiled = CompileMask(Mask, LeadBytes);
-    const OracleSteps Steps = OracleCompileMask(Mask, LeadBytes);
-    for (int Attempt = 0; Attempt < 8; ++Attempt) {
-      const std::string Name = Attempt % 4 == 0 ? R.Text(Alphabet, 8) : NameLike(R, Mask, Alphabet);
-      const bool Expected = OracleSearchFits(Steps, Name);
-      if (NameFitsMask(Name, Mask, LeadBytes) != Expected || Fits(Compiled, Name) != Expected) {
-        ADD_FAILURE() << "NameFitsMask or Fits(\"" << Shown(Name) << "\", \"" << Shown(Mask) << "\") != " << Expected;
-        return;
-      }
-      ++(Expected ? Counts.Fitting : Counts.NotFitting);
-    }
+    const NameSource Names{Alphabet, LeadBytes, 4, 8};
+    if (!CompareNames(R, Mask, CompileMask(Mask, LeadBytes), OracleCompileMask(Mask, LeadBytes), Names, Counts)) return;
   }
   EXPECT_GT(Counts.Fitting, 20000);
   EXPECT_GT(Counts.NotFitting, 20000);
