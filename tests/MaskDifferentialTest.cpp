@@ -8,7 +8,10 @@
 #include <string>
 
 #include "MaskOracle.h"
+#include "ModuleConfig.h"
 #include "grouping/Mask.h"
+#include "plugin/Exports.h"
+#include "plugin/PluginField.h"
 
 namespace quorvel {
 namespace {
@@ -231,6 +234,91 @@ TEST(MaskDifferential, TableAgreesWithSearch) {
           << "mask \"" << Shown(Mask) << "\" name \"" << Shown(Name) << '"';
     }
   }
+}
+
+
+// The Group field against the oracle, through the exported function as a
+// host asks it: random sections of mask lists written beside the module, and
+// names made like their masks. Every mask of every list is tried, so one
+// malformed mask anywhere leaves the field empty and the buffer as it was;
+// otherwise the last group with a fitting mask names the file, and "last"
+// names a file that none fits. The lead bytes are those of the process, so
+// under a double-byte code page the double-byte cases are real.
+TEST(GroupDifferential, RandomSectionsThroughTheExportedFunction) {
+  const LeadByteSet& LeadBytes = UserLeadBytes();
+  // Most masks come without sets, so that most sections are well formed.
+  const std::string WithoutSets = "abAB.x*?!- \x81\xE0\x40";
+  // Names never name anything: a file of a folder that does not exist.
+  const std::string Folder = ModuleDirectory() + "quorvel-no-such-folder" + ChildSeparator();
+  ConfigBesideModule Config("");
+  Random R(2026);
+  int Malformed = 0, Grouped = 0, Fallen = 0;
+  for (int Round = 0; Round < 400; ++Round) {
+    struct Group {
+      std::string Name;
+      std::vector<std::string> Masks;
+    };
+    std::vector<Group> Groups(1 + R.Below(5));
+    std::string Section = "[config]\nlast=Other\n[group]\n";
+    for (std::size_t Index = 0; Index < Groups.size(); ++Index) {
+      Group& G = Groups[Index];
+      G.Name = "G" + std::to_string(Index);
+      G.Masks.resize(1 + R.Below(4));
+      std::string List;
+      for (std::string& Mask : G.Masks) {
+        Mask = R.Text(R.Below(8) == 0 ? DoubleByteAlphabet : WithoutSets, 6);
+        if (&Mask != &G.Masks.front()) List += ';';
+        List += Mask;
+      }
+      Section += G.Name + "=" + List + "\n";
+      // The file's reader trims the value's blanks, which only the first and
+      // last mask of the list can lose.
+      while (!G.Masks.front().empty() && G.Masks.front().front() == ' ') G.Masks.front().erase(0, 1);
+      while (!G.Masks.back().empty() && G.Masks.back().back() == ' ') G.Masks.back().pop_back();
+    }
+    Config.Write(Section);
+
+    for (int Attempt = 0; Attempt < 8; ++Attempt) {
+      const Group& From = Groups[R.Below(Groups.size())];
+      std::string Name = Attempt % 4 == 0 ? R.Text(WithoutSets, 8)
+                                          : NameLike(R, From.Masks[R.Below(From.Masks.size())], WithoutSets);
+      // The host's path is a C string, which ends at a zero byte.
+      std::erase(Name, '\0');
+      // Windows reads a name of dots and spaces alone as a step up the tree.
+      if (Name.find_first_not_of(". ") == std::string::npos) Name += 'a';
+
+      bool AnyMalformed = false;
+      const Group* Fitting = nullptr;
+      for (const Group& G : Groups)
+        for (const std::string& Mask : G.Masks) try {
+            if (OracleSearchFits(OracleCompileMask(Mask, LeadBytes), Name)) Fitting = &G;
+          } catch (const EMaskException&) {
+            AnyMalformed = true;
+          }
+
+      std::string Path = Folder + Name;
+      std::string Buffer(64, '#');
+      const int Code = ContentGetValue(Path.data(), GroupField, 0, Buffer.data(), 64, 0);
+      const std::string Text = Buffer.substr(0, Buffer.find('\0'));
+      if (AnyMalformed) {
+        ++Malformed;
+        EXPECT_EQ(Code, FieldEmpty);
+        EXPECT_EQ(Buffer, std::string(64, '#'));
+      } else {
+        ++(Fitting != nullptr ? Grouped : Fallen);
+        EXPECT_EQ(Code, FieldString);
+        EXPECT_EQ(Text, Fitting != nullptr ? Fitting->Name : "Other");
+      }
+      if (testing::Test::HasFailure()) {
+        ADD_FAILURE() << "section:\n" << Shown(Section) << "\nname \"" << Shown(Name) << '"';
+        return;
+      }
+    }
+  }
+  // Each kind of answer must be well covered, or the comparison proves little.
+  EXPECT_GT(Malformed, 250);
+  EXPECT_GT(Grouped, 500);
+  EXPECT_GT(Fallen, 800);
 }
 
 }  // namespace
