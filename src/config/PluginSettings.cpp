@@ -16,6 +16,14 @@ std::string ModuleDirectory() {
   return std::move(*ModulePath);
 }
 
+namespace {
+
+void AddGroup(void* Context, std::string_view Name) {
+  static_cast<std::vector<GroupEntry>*>(Context)->push_back({Name, {}});
+}
+
+}  // namespace
+
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // The file is read once, and every value below is taken from that reading;
   // each section is sought once for its lookups.
@@ -33,15 +41,18 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   const std::int32_t Max = ReadProfileInteger(Config, "max", 3);
   Settings.UnitLimit = static_cast<int>(std::clamp<std::int32_t>(Max, 1, 5) - 1);
 
-  const std::vector<std::string_view> KeyList = ListProfileKeys(File, "group");
+  // The groups are the key list of "group", in file order and duplicates
+  // kept, listed straight into the settings; the section has at most one
+  // name an entry.
+  SectionLookup Group = OpenProfileSection(File, "group");
+  Settings.Groups.reserve(Group.End - Group.First);
+  VisitProfileKeys(File, "group", AddGroup, &Settings.Groups);
   Settings.GroupFolders = ReadProfileInteger(Config, "directory", 0) != 0;
 
-  // Each name of the key list, in file order and duplicates kept, with the
-  // text that a lookup of that name gives. Names and mask lists point into
-  // the file's own texts (or the default, a literal), so the settings keep it.
-  SectionLookup Group = OpenProfileSection(File, "group");
-  Settings.Groups.reserve(KeyList.size());
-  for (const std::string_view Name : KeyList) Settings.Groups.push_back({Name, ReadProfileText(Group, Name, "*.*")});
+  // Each group's mask list is the text that a lookup of its name gives. Names
+  // and mask lists point into the file's own texts (or the default, a
+  // literal), so the settings keep it.
+  for (GroupEntry& Entry : Settings.Groups) Entry.MaskList = ReadProfileText(Group, Entry.Name, "*.*");
   Settings.GroupTexts = std::move(File);
   return Settings;
 }

@@ -27,8 +27,8 @@
 #include "config/ProfileParse.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
-#include <tuple>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -46,6 +46,15 @@ bool IsBlank(char Byte) noexcept {
   return Code <= ' ' && (BlankBits >> Code & 1) != 0;
 }
 
+// The blanks and the two line-end bytes, which all stand between one line's
+// last byte that counts and the next line's first.
+constexpr std::uint64_t BlankOrLineEndBits = BlankBits | 1ull << '\n' | 1ull << '\r';
+
+bool IsBlankOrLineEnd(char Byte) noexcept {
+  const auto Code = static_cast<unsigned char>(Byte);
+  return Code <= ' ' && (BlankOrLineEndBits >> Code & 1) != 0;
+}
+
 std::string_view TrimFront(std::string_view Text) noexcept {
   while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
   return Text;
@@ -58,10 +67,10 @@ std::string_view TrimBack(std::string_view Text) noexcept {
 
 inline std::string_view TrimBlanks(std::string_view Text) noexcept { return TrimBack(TrimFront(Text)); }
 
-// The index of the first Byte at or after From; the end when there is none.
-std::size_t FindByte(std::string_view Text, char Byte, std::size_t From) noexcept {
-  const std::size_t Index = Text.find(Byte, From);
-  return Index == std::string_view::npos ? Text.size() : Index;
+// The first Byte in [Begin, End); End when there is none.
+const char* FindByte(const char* Begin, const char* End, char Byte) noexcept {
+  const void* Found = std::memchr(Begin, Byte, static_cast<std::size_t>(End - Begin));
+  return Found != nullptr ? static_cast<const char*>(Found) : End;
 }
 
 // The next place of one byte value in a text that is read front to back.
@@ -70,30 +79,19 @@ std::size_t FindByte(std::string_view Text, char Byte, std::size_t From) noexcep
 // byte that most lines lack, one search instead of one a line.
 class NextByte {
  public:
-  NextByte(std::string_view Whole, char Wanted) noexcept
-      : Text(Whole), Byte(Wanted), Next(FindByte(Whole, Wanted, 0)) {}
-  // The first place of the byte at or after From; the end when there is none.
-  std::size_t From(std::size_t Index) noexcept {
-    if (Next < Index) Next = FindByte(Text, Byte, Index);
+  NextByte(const char* Begin, const char* End, char Wanted) noexcept
+      : TextEnd(End), Byte(Wanted), Next(FindByte(Begin, End, Wanted)) {}
+  // The first place of the byte at or after Place; the end when there is none.
+  const char* From(const char* Place) noexcept {
+    if (Next < Place) Next = FindByte(Place, TextEnd, Byte);
     return Next;
   }
 
  private:
-  std::string_view Text;
+  const char* TextEnd;
   char Byte;
-  std::size_t Next;
+  const char* Next;
 };
-
-std::string_view UpToZeroByte(std::string_view Text) noexcept {
-  return Text.substr(0, Text.find('\0'));
-}
-
-std::string_view WithoutQuotes(std::string_view Value) noexcept {
-  if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-      Value.back() == Value.front())
-    return Value.substr(1, Value.size() - 2);
-  return Value;
-}
 
 char FoldAscii(char Byte) noexcept { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
 
@@ -122,46 +120,58 @@ std::uint64_t NameBit(std::string_view Name) noexcept {
   return std::uint64_t{1} << ((Name.size() * 7 + Front * 3u + Back) % 64);
 }
 
-// Where Part, a piece of Profile.Bytes, lies in it.
-std::pair<std::uint32_t, std::uint32_t> SpanOf(const ParsedProfile& Profile, std::string_view Part) noexcept {
-  return {static_cast<std::uint32_t>(Part.data() - Profile.Bytes.data()), static_cast<std::uint32_t>(Part.size())};
-}
-
 // Ends the section of the header at Lines[Header] before the next line.
 void CloseSection(ParsedProfile& Profile, std::uint32_t Header) noexcept {
   Profile.Lines[Header].NextHeader = static_cast<std::uint32_t>(Profile.Lines.size());
 }
 
-// Line is one line of Profile.Bytes without its line end, not yet trimmed;
-// HoldsZero tells whether a zero byte lies anywhere in it. Header is the
-// index of the last header so far, which a header line closes and replaces.
-void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero, std::uint32_t& Header) {
-  // Only a line that holds a zero byte has parts to cut at one.
-  auto Cut = [HoldsZero](std::string_view Part) noexcept { return HoldsZero ? UpToZeroByte(Part) : Part; };
-  const std::string_view Trimmed = TrimBlanks(Line);
-  if (Trimmed.empty()) return;
-  if (Trimmed.front() == '[') {
-    const std::size_t Close = Trimmed.rfind(']');
-    if (Close != std::string_view::npos) {
+// The line [Begin, End) of Profile.Bytes, without its line end and not
+// empty, its first byte no blank. HoldsZero tells whether a zero byte lies
+// anywhere in it. Header is the index of the last header so far, which a
+// header line closes and replaces.
+void ParseLine(ParsedProfile& Profile, const char* Begin, const char* End, bool HoldsZero, std::uint32_t& Header) {
+  const char* const Text = Profile.Bytes.data();
+  // A part of the line as a span of Text; a zero byte ends it where it stands.
+  auto Span = [Text, HoldsZero](const char* PartBegin, const char* PartEnd) noexcept {
+    if (HoldsZero) PartEnd = FindByte(PartBegin, PartEnd, '\0');
+    return std::pair{static_cast<std::uint32_t>(PartBegin - Text), static_cast<std::uint32_t>(PartEnd - PartBegin)};
+  };
+  while (IsBlank(End[-1])) --End;  // stops at the first byte, which is no blank
+  if (*Begin == '[') {
+    const char* Close = End - 1;
+    while (Close != Begin && *Close != ']') --Close;
+    if (Close != Begin) {
       CloseSection(Profile, Header);
       Header = static_cast<std::uint32_t>(Profile.Lines.size());
-      ProfileLine& Opened = Profile.Lines.emplace_back();
-      std::tie(Opened.NameBegin, Opened.NameSize) = SpanOf(Profile, Cut(TrimBlanks(Trimmed.substr(1, Close - 1))));
-      Opened.IsHeader = true;
+      const std::string_view Name = TrimBlanks(std::string_view(Begin + 1, Close));
+      const auto [NameBegin, NameSize] = Span(Name.data(), Name.data() + Name.size());
+      Profile.Lines.push_back({.NameBegin = NameBegin, .NameSize = NameSize, .IsHeader = true});
       return;
     }
   }
-  ProfileLine& Entry = Profile.Lines.emplace_back();
-  const std::size_t Equals = Trimmed.find('=');
-  if (Equals == std::string_view::npos) {
-    std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(Trimmed));
-  } else {
-    // Each side of the "=" has only its inner end left to trim.
-    std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(TrimBack(Trimmed.substr(0, Equals))));
-    std::tie(Entry.ValueBegin, Entry.ValueSize) =
-        SpanOf(Profile, WithoutQuotes(Cut(TrimFront(Trimmed.substr(Equals + 1)))));
-    Entry.HasValue = true;
+  const char* const Equals = FindByte(Begin, End, '=');
+  if (Equals == End) {
+    const auto [NameBegin, NameSize] = Span(Begin, End);
+    Profile.Lines.push_back({.NameBegin = NameBegin, .NameSize = NameSize});
+    return;
   }
+  // Each side of the "=" has only its inner end left to trim.
+  const char* NameEnd = Equals;
+  while (NameEnd != Begin && IsBlank(NameEnd[-1])) --NameEnd;
+  const char* ValueBegin = Equals + 1;
+  while (ValueBegin != End && IsBlank(*ValueBegin)) ++ValueBegin;
+  const auto [NameBegin, NameSize] = Span(Begin, NameEnd);
+  auto [ValueOffset, ValueSize] = Span(ValueBegin, End);
+  // The value loses its quotes after it is cut.
+  if (ValueSize >= 2 && (*ValueBegin == '"' || *ValueBegin == '\'') && ValueBegin[ValueSize - 1] == *ValueBegin) {
+    ValueOffset += 1;
+    ValueSize -= 2;
+  }
+  Profile.Lines.push_back({.NameBegin = NameBegin,
+                           .NameSize = NameSize,
+                           .ValueBegin = ValueOffset,
+                           .ValueSize = ValueSize,
+                           .HasValue = true});
 }
 
 // Spans were taken from Profile.Bytes, so they lie within it.
@@ -227,12 +237,17 @@ ParsedProfile ParseProfile(std::string Bytes) {
   Profile.Lines.reserve(32);
   Profile.Lines.push_back({.IsHeader = true});
   std::uint32_t Header = 0;
-  const std::string_view Text = Profile.Bytes;
-  NextByte Cr(Text, '\r'), Zero(Text, '\0');
-  for (std::size_t LineBegin = 0; LineBegin < Text.size();) {
-    const std::size_t LineEnd = std::min(FindByte(Text, '\n', LineBegin), Cr.From(LineBegin));
-    ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin), Zero.From(LineBegin) < LineEnd, Header);
-    LineBegin = LineEnd + 1;
+  const char* const Text = Profile.Bytes.data();
+  const char* const End = Text + Profile.Bytes.size();
+  NextByte Cr(Text, End, '\r'), Zero(Text, End, '\0');
+  for (const char* Line = Text;;) {
+    // The blanks before a line's first byte, with the line ends and empty
+    // lines before them, so that each line is sought from its first byte.
+    while (Line != End && IsBlankOrLineEnd(*Line)) ++Line;
+    if (Line == End) break;
+    const char* const LineEnd = std::min(FindByte(Line, End, '\n'), Cr.From(Line));
+    ParseLine(Profile, Line, LineEnd, Zero.From(Line) < LineEnd, Header);
+    Line = LineEnd;
   }
   CloseSection(Profile, Header);
   return Profile;
