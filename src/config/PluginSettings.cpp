@@ -29,13 +29,14 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // each section is sought once for its lookups.
   ProfileFile File = ReadProfileFile(ConfigPath);
   SectionLookup Config = OpenProfileSection(File, "config");
-  PluginSettings Settings;
-
-  Settings.FallbackGroup = ReadProfileText(Config, "last", "z");
-  constexpr std::string_view LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
-  constexpr std::string_view LabelDefaults[] = {"b", "k", "M", "G", "T"};
-  for (std::size_t Unit = 0; Unit < Settings.UnitLabels.size(); ++Unit)
-    Settings.UnitLabels[Unit] = ReadProfileText(Config, LabelKeys[Unit], LabelDefaults[Unit]);
+  // The texts are made from what the lookups give rather than over their
+  // defaults; the members of an initializer are read in their order.
+  PluginSettings Settings{.FallbackGroup = std::string(ReadProfileText(Config, "last", "z")),
+                          .UnitLabels = {std::string(ReadProfileText(Config, "byte", "b")),
+                                         std::string(ReadProfileText(Config, "kilo", "k")),
+                                         std::string(ReadProfileText(Config, "mega", "M")),
+                                         std::string(ReadProfileText(Config, "giga", "G")),
+                                         std::string(ReadProfileText(Config, "tera", "T"))}};
 
   // "max" counts labels from "byte" upward; the limit is the highest index.
   const std::int32_t Max = ReadProfileInteger(Config, "max", 3);

@@ -222,6 +222,25 @@ std::optional<std::string_view> ValueOf(const ParsedProfile& Profile, const Prof
   return TextOf(Profile, Entry->ValueBegin, std::min<std::uint32_t>(Entry->ValueSize, MaxValue));
 }
 
+// The value of Key, trimmed, whose bit is KeyBit. Each key is sought from
+// just past the entry that the key before it found. An earlier entry of the
+// key's name, which answers in its place, can only be among the entries
+// passed over, and is sought there only where the key's bit is set in
+// Passed. Out of line, so that a lookup that needs no search stays short.
+[[gnu::noinline]] std::optional<std::string_view> SeekSectionValue(SectionLookup& Lookup, std::string_view Key,
+                                                                    std::uint64_t KeyBit) noexcept {
+  const ParsedProfile& Profile = *Lookup.Profile;
+  if ((Lookup.Passed & KeyBit) != 0)
+    if (const ProfileLine* Earlier = FirstEntryNamed(Profile, Lookup.First, Lookup.Next, Key))
+      return ValueOf(Profile, Earlier);
+  if (Lookup.Next == Lookup.End) return std::nullopt;
+  const ProfileLine* Entry = FirstEntryNamed(Profile, Lookup.Next, Lookup.End, Key);
+  if (Entry != nullptr)
+    for (const ProfileLine* Walked = &Profile.Lines[Lookup.Next]; Walked <= Entry; ++Walked, ++Lookup.Next)
+      Lookup.Passed |= NameBit(NameOf(Profile, *Walked));
+  return ValueOf(Profile, Entry);
+}
+
 }  // namespace
 
 ParsedProfile ParseProfile(std::string Bytes) {
@@ -259,29 +278,21 @@ SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view 
 }
 
 std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept {
-  const ParsedProfile& Profile = *Lookup.Profile;
   Key = TrimBlanks(Key);
-  // Each key is sought from just past the entry that the key before it found.
-  // An earlier entry of the key's name, which answers in its place, can only
-  // be among the entries passed over, and is sought there only where the
-  // key's bit is set in Passed.
   const std::uint64_t KeyBit = NameBit(Key);
-  if ((Lookup.Passed & KeyBit) != 0)
-    if (const ProfileLine* Earlier = FirstEntryNamed(Profile, Lookup.First, Lookup.Next, Key))
-      return ValueOf(Profile, Earlier);
-  if (Lookup.Next == Lookup.End) return std::nullopt;
-  // A listed name is a view of its own entry's name, which needs no comparison.
-  const ProfileLine& Following = Profile.Lines[Lookup.Next];
-  if (Key.data() == NameOf(Profile, Following).data() && Key.size() == Following.NameSize) {
-    ++Lookup.Next;
-    Lookup.Passed |= KeyBit;
-    return ValueOf(Profile, &Following);
+  // A listed name is a view of its own entry's name, which needs no
+  // comparison; it answers itself unless an entry passed over may share it.
+  if ((Lookup.Passed & KeyBit) == 0) {
+    if (Lookup.Next == Lookup.End) return std::nullopt;
+    const ParsedProfile& Profile = *Lookup.Profile;
+    const ProfileLine& Following = Profile.Lines[Lookup.Next];
+    if (Key.data() == Profile.Bytes.data() + Following.NameBegin && Key.size() == Following.NameSize) {
+      ++Lookup.Next;
+      Lookup.Passed |= KeyBit;
+      return ValueOf(Profile, &Following);
+    }
   }
-  const ProfileLine* Entry = FirstEntryNamed(Profile, Lookup.Next, Lookup.End, Key);
-  if (Entry != nullptr)
-    for (const ProfileLine* Walked = &Following; Walked <= Entry; ++Walked, ++Lookup.Next)
-      Lookup.Passed |= NameBit(NameOf(Profile, *Walked));
-  return ValueOf(Profile, Entry);
+  return SeekSectionValue(Lookup, Key, KeyBit);
 }
 
 std::string_view DeliveredDefault(std::string_view Default) noexcept {
