@@ -36,7 +36,9 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
                                          std::string(ReadProfileText(Config, "kilo", "k")),
                                          std::string(ReadProfileText(Config, "mega", "M")),
                                          std::string(ReadProfileText(Config, "giga", "G")),
-                                         std::string(ReadProfileText(Config, "tera", "T"))}};
+                                         std::string(ReadProfileText(Config, "tera", "T"))},
+                          .Groups = {},
+                          .GroupTexts = {}};
 
   // "max" counts labels from "byte" upward; the limit is the highest index.
   const std::int32_t Max = ReadProfileInteger(Config, "max", 3);
