@@ -278,20 +278,24 @@ SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view 
 }
 
 std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept {
-  Key = TrimBlanks(Key);
-  const std::uint64_t KeyBit = NameBit(Key);
-  // A listed name is a view of its own entry's name, which needs no
-  // comparison; it answers itself unless an entry passed over may share it.
-  if ((Lookup.Passed & KeyBit) == 0) {
-    if (Lookup.Next == Lookup.End) return std::nullopt;
+  // A listed name is a view of its own entry's name, already trimmed, which
+  // needs no comparison; it answers itself unless an entry passed over may
+  // share it.
+  if (Lookup.Next != Lookup.End) {
     const ParsedProfile& Profile = *Lookup.Profile;
     const ProfileLine& Following = Profile.Lines[Lookup.Next];
     if (Key.data() == Profile.Bytes.data() + Following.NameBegin && Key.size() == Following.NameSize) {
-      ++Lookup.Next;
-      Lookup.Passed |= KeyBit;
-      return ValueOf(Profile, &Following);
+      const std::uint64_t KeyBit = NameBit(Key);
+      if ((Lookup.Passed & KeyBit) == 0) {
+        ++Lookup.Next;
+        Lookup.Passed |= KeyBit;
+        return ValueOf(Profile, &Following);
+      }
     }
   }
+  Key = TrimBlanks(Key);
+  const std::uint64_t KeyBit = NameBit(Key);
+  if ((Lookup.Passed & KeyBit) == 0 && Lookup.Next == Lookup.End) return std::nullopt;
   return SeekSectionValue(Lookup, Key, KeyBit);
 }
 
