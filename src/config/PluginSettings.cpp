@@ -29,8 +29,9 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // each section is sought once for its lookups.
   ProfileFile File = ReadProfileFile(ConfigPath);
   SectionLookup Config = OpenProfileSection(File, "config");
-  // The texts are made from what the lookups give rather than over their
-  // defaults; the members of an initializer are read in their order.
+  // The texts are made from what the lookups give, not assigned over their
+  // defaults; an initializer is evaluated in order, so the keys are still
+  // read from "last" to "tera".
   PluginSettings Settings{.FallbackGroup = std::string(ReadProfileText(Config, "last", "z")),
                           .UnitLabels = {std::string(ReadProfileText(Config, "byte", "b")),
                                          std::string(ReadProfileText(Config, "kilo", "k")),
