@@ -18,8 +18,9 @@ std::string ModuleDirectory() {
 
 namespace {
 
-void AddGroup(void* Context, std::string_view Name) {
+bool AddGroup(void* Context, std::string_view Name) {
   static_cast<std::vector<GroupEntry>*>(Context)->push_back({Name, {}});
+  return true;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // name an entry.
   SectionLookup Group = OpenProfileSection(File, "group");
   Settings.Groups.reserve(Group.End - Group.First);
-  VisitProfileKeys(File, "group", AddGroup, &Settings.Groups);
+  VisitKeyList(*File, "group", AddGroup, &Settings.Groups);
   Settings.GroupFolders = ReadProfileInteger(Config, "directory", 0) != 0;
 
   // Each group's mask list is the text that a lookup of its name gives. Names

@@ -29,25 +29,12 @@ std::optional<std::uint64_t> ReadDigits(std::string_view Digits, unsigned Base,
   return Value;
 }
 
-// The walk of a key list: Visit and its context, which each name up to the
-// listing's first empty one is handed to.
-struct KeyWalk {
-  VisitProfileKey Visit;
-  void* Context;
-};
-
-bool WalkName(void* Context, std::string_view Name) {
-  if (Name.empty()) return false;  // a walk of the listing ends at its first empty name
-  const KeyWalk& Walk = *static_cast<const KeyWalk*>(Context);
-  Walk.Visit(Walk.Context, Name);
-  return true;
-}
-
-void AddName(void* Context, std::string_view Name) {
+bool AddName(void* Context, std::string_view Name) {
   auto& Names = *static_cast<std::vector<std::string_view>*>(Context);
   // Room for the keys of a usual section, so that they are added without moving.
   if (Names.empty()) Names.reserve(16);
   Names.push_back(Name);
+  return true;
 }
 
 bool AppendName(void* Context, std::string_view Name) {
@@ -86,14 +73,9 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
   return ReadProfileInteger(Found, Key, Default);
 }
 
-void VisitProfileKeys(const ProfileFile& File, std::string_view Section, VisitProfileKey Visit, void* Context) {
-  KeyWalk Walk{Visit, Context};
-  VisitListedKeys(*File, Section, WalkName, &Walk);
-}
-
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section) {
   std::vector<std::string_view> Names;
-  VisitProfileKeys(File, Section, AddName, &Names);
+  VisitKeyList(*File, Section, AddName, &Names);
   return Names;
 }
 

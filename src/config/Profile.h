@@ -51,11 +51,6 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
 // no keys. Section holds no zero byte. The names are views of File.
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section);
 
-// The names that ListProfileKeys gives, handed to Visit one by one in their
-// order, for a caller that keeps them in a list of its own.
-using VisitProfileKey = void (*)(void* Context, std::string_view Name);
-void VisitProfileKeys(const ProfileFile& File, std::string_view Section, VisitProfileKey Visit, void* Context);
-
 // The listing of Section as GetPrivateProfileStringA delivers it into a
 // buffer of 16,384 bytes: the bytes that its result counts, each name ended
 // by a zero byte, empty names included, a cut name at the end when the list

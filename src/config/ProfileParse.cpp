@@ -241,6 +241,27 @@ std::optional<std::string_view> ValueOf(const ParsedProfile& Profile, const Prof
   return ValueOf(Profile, Entry);
 }
 
+// The names of the listing of Section, handed to Visit; with KeyList, only
+// those before the first empty name.
+void WalkListing(const ParsedProfile& Profile, std::string_view Section, bool KeyList, VisitListedKey Visit,
+                 void* Context) {
+  // The call counts at most MaxListing bytes. The name that crosses the limit
+  // is listed cut there; one whose zero byte alone would cross it stays whole
+  // (the zero byte is what is lost); either is the last.
+  constexpr std::size_t MaxListing = ListingBufferSize - 2;
+  const std::optional<SectionEntries> Found = FindSection(Profile, Section);
+  if (!Found) return;
+  std::size_t Listed = 0;  // the bytes listed so far, each name with its zero byte
+  for (std::uint32_t Index = Found->First; Index < Found->End && Listed < MaxListing; ++Index) {
+    const ProfileLine& Entry = Profile.Lines[Index];
+    const std::string_view Name = NameOf(Profile, Entry);
+    if (!Entry.HasValue || Name.starts_with(';')) continue;
+    const std::string_view Listing = Name.substr(0, MaxListing - Listed);
+    Listed += Listing.size() + 1;
+    if ((KeyList && Listing.empty()) || !Visit(Context, Listing)) return;
+  }
+}
+
 }  // namespace
 
 ParsedProfile ParseProfile(std::string Bytes) {
@@ -305,21 +326,11 @@ std::string_view DeliveredDefault(std::string_view Default) noexcept {
 }
 
 void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context) {
-  // The call counts at most MaxListing bytes. The name that crosses the limit
-  // is listed cut there; one whose zero byte alone would cross it stays whole
-  // (the zero byte is what is lost); either is the last.
-  constexpr std::size_t MaxListing = ListingBufferSize - 2;
-  const std::optional<SectionEntries> Found = FindSection(Profile, Section);
-  if (!Found) return;
-  std::size_t Listed = 0;  // the bytes listed so far, each name with its zero byte
-  for (std::uint32_t Index = Found->First; Index < Found->End && Listed < MaxListing; ++Index) {
-    const ProfileLine& Entry = Profile.Lines[Index];
-    const std::string_view Name = NameOf(Profile, Entry);
-    if (!Entry.HasValue || Name.starts_with(';')) continue;
-    const std::string_view Listing = Name.substr(0, MaxListing - Listed);
-    Listed += Listing.size() + 1;
-    if (!Visit(Context, Listing)) return;
-  }
+  WalkListing(Profile, Section, false, Visit, Context);
+}
+
+void VisitKeyList(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context) {
+  WalkListing(Profile, Section, true, Visit, Context);
 }
 
 }  // namespace quorvel
