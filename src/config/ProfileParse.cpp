@@ -299,24 +299,22 @@ SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view 
 }
 
 std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept {
-  // A listed name is a view of its own entry's name, already trimmed, which
-  // needs no comparison; it answers itself unless an entry passed over may
-  // share it.
-  if (Lookup.Next != Lookup.End) {
+  // Trimmed first even when it is a listed name: a zero byte can leave an
+  // entry's name ending in a blank, which the lookup of that name loses.
+  Key = TrimBlanks(Key);
+  const std::uint64_t KeyBit = NameBit(Key);
+  // A listed name is a view of its own entry's name, which needs no
+  // comparison; it answers itself unless an entry passed over may share it.
+  if ((Lookup.Passed & KeyBit) == 0) {
+    if (Lookup.Next == Lookup.End) return std::nullopt;
     const ParsedProfile& Profile = *Lookup.Profile;
     const ProfileLine& Following = Profile.Lines[Lookup.Next];
     if (Key.data() == Profile.Bytes.data() + Following.NameBegin && Key.size() == Following.NameSize) {
-      const std::uint64_t KeyBit = NameBit(Key);
-      if ((Lookup.Passed & KeyBit) == 0) {
-        ++Lookup.Next;
-        Lookup.Passed |= KeyBit;
-        return ValueOf(Profile, &Following);
-      }
+      ++Lookup.Next;
+      Lookup.Passed |= KeyBit;
+      return ValueOf(Profile, &Following);
     }
   }
-  Key = TrimBlanks(Key);
-  const std::uint64_t KeyBit = NameBit(Key);
-  if ((Lookup.Passed & KeyBit) == 0 && Lookup.Next == Lookup.End) return std::nullopt;
   return SeekSectionValue(Lookup, Key, KeyBit);
 }
 
