@@ -256,7 +256,7 @@ void WalkListing(const ParsedProfile& Profile, std::string_view Section, bool Ke
     const ProfileLine& Entry = Profile.Lines[Index];
     const std::string_view Name = NameOf(Profile, Entry);
     if (!Entry.HasValue || Name.starts_with(';')) continue;
-    const std::string_view Listing = Name.substr(0, MaxListing - Listed);
+    const std::string_view Listing(Name.data(), std::min(Name.size(), MaxListing - Listed));
     Listed += Listing.size() + 1;
     if ((KeyList && Listing.empty()) || !Visit(Context, Listing)) return;
   }
