@@ -236,7 +236,7 @@ std::vector<IniCase> Cases() {
       {"a zero byte ends a name or value; the line around it is still read",
        "[s]\na=ab\0cd\nc\0d=3\n c \0d=4\nq=\"ab\0cd\"\n[t\0u]\nk=1\n[v]\nx=1\n\0h=7\ny=2\n"s,
        {Value("s", "a", "D", "ab"), Value("s", "c", "D", "3"), Value("s", "q", "D", "\"ab"),
-        Keys("s", "a\0c\0c \0q\0"sv), Value("t", "k", "D", "1"), Keys("v", "x\0\0y\0"sv),
+        Keys("s", "a\0c\0c \0q\0"sv), Value("s", "c ", "D", "3"), Value("t", "k", "D", "1"), Keys("v", "x\0\0y\0"sv),
         Value("v", "", "D", "7")}},
 
       {"a header's name that a zero byte leaves ending in a blank is listed so, yet looked up trimmed",

@@ -136,6 +136,8 @@ TEST(Settings, EveryKeyAndItsDefault) {
        WithGroups({{"All", "*.*"}})},
       {"the listing ends at an empty name", "[group]\nA=*.a\n=*.b\nC=*.c\n", WithGroups({{"A", "*.a"}})},
       {"comments are no groups", "[group]\n;Old=*.bak\nNew=*.new\n", WithGroups({{"New", "*.new"}})},
+      {"a group name that a zero byte leaves ending in a blank is looked up trimmed",
+       "[group]\nc=*.c\n c \0x=*.x\n"s, WithGroups({{"c", "*.c"}, {"c ", "*.c"}})},
       {"values of 2048 bytes or more keep their first 2047",
        "[config]\nlast=" + std::string(3000, 'z') + "\n[group]\nLong=" + std::string(2048, 'm') + "\n", Cut},
       {"a line of 1 MB is read past",

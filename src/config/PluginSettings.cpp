@@ -16,32 +16,48 @@ std::string ModuleDirectory() {
   return std::move(*ModulePath);
 }
 
+namespace {
+
+bool AddGroup(void* Context, std::string_view Name) {
+  static_cast<std::vector<GroupEntry>*>(Context)->push_back({Name, {}});
+  return true;
+}
+
+}  // namespace
+
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // The file is read once, and every value below is taken from that reading;
   // each section is sought once for its lookups.
   ProfileFile File = ReadProfileFile(ConfigPath);
   SectionLookup Config = OpenProfileSection(File, "config");
-  PluginSettings Settings;
-
-  Settings.FallbackGroup = ReadProfileText(Config, "last", "z");
-  constexpr std::string_view LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
-  constexpr std::string_view LabelDefaults[] = {"b", "k", "M", "G", "T"};
-  for (std::size_t Unit = 0; Unit < Settings.UnitLabels.size(); ++Unit)
-    Settings.UnitLabels[Unit] = ReadProfileText(Config, LabelKeys[Unit], LabelDefaults[Unit]);
+  // The texts are made from what the lookups give, not assigned over their
+  // defaults; an initializer is evaluated in order, so the keys are still
+  // read from "last" to "tera".
+  PluginSettings Settings{.FallbackGroup = std::string(ReadProfileText(Config, "last", "z")),
+                          .UnitLabels = {std::string(ReadProfileText(Config, "byte", "b")),
+                                         std::string(ReadProfileText(Config, "kilo", "k")),
+                                         std::string(ReadProfileText(Config, "mega", "M")),
+                                         std::string(ReadProfileText(Config, "giga", "G")),
+                                         std::string(ReadProfileText(Config, "tera", "T"))},
+                          .Groups = {},
+                          .GroupTexts = {}};
 
   // "max" counts labels from "byte" upward; the limit is the highest index.
   const std::int32_t Max = ReadProfileInteger(Config, "max", 3);
   Settings.UnitLimit = static_cast<int>(std::clamp<std::int32_t>(Max, 1, 5) - 1);
 
-  const std::vector<std::string_view> KeyList = ListProfileKeys(File, "group");
+  // The groups are the key list of "group", in file order and duplicates
+  // kept, listed straight into the settings; the section has at most one
+  // name an entry.
+  SectionLookup Group = OpenProfileSection(File, "group");
+  Settings.Groups.reserve(Group.End - Group.First);
+  VisitKeyList(*File, "group", AddGroup, &Settings.Groups);
   Settings.GroupFolders = ReadProfileInteger(Config, "directory", 0) != 0;
 
-  // Each name of the key list, in file order and duplicates kept, with the
-  // text that a lookup of that name gives. Names and mask lists point into
-  // the file's own texts (or the default, a literal), so the settings keep it.
-  SectionLookup Group = OpenProfileSection(File, "group");
-  Settings.Groups.reserve(KeyList.size());
-  for (const std::string_view Name : KeyList) Settings.Groups.push_back({Name, ReadProfileText(Group, Name, "*.*")});
+  // Each group's mask list is the text that a lookup of its name gives. Names
+  // and mask lists point into the file's own texts (or the default, a
+  // literal), so the settings keep it.
+  for (GroupEntry& Entry : Settings.Groups) Entry.MaskList = ReadProfileText(Group, Entry.Name, "*.*");
   Settings.GroupTexts = std::move(File);
   return Settings;
 }

@@ -30,7 +30,6 @@ std::optional<std::uint64_t> ReadDigits(std::string_view Digits, unsigned Base,
 }
 
 bool AddName(void* Context, std::string_view Name) {
-  if (Name.empty()) return false;  // a walk of the listing ends at its first empty name
   auto& Names = *static_cast<std::vector<std::string_view>*>(Context);
   // Room for the keys of a usual section, so that they are added without moving.
   if (Names.empty()) Names.reserve(16);
@@ -76,7 +75,7 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
 
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section) {
   std::vector<std::string_view> Names;
-  VisitListedKeys(*File, Section, AddName, &Names);
+  VisitKeyList(*File, Section, AddName, &Names);
   return Names;
 }
 

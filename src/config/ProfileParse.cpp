@@ -27,8 +27,8 @@
 #include "config/ProfileParse.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
-#include <tuple>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -46,6 +46,15 @@ bool IsBlank(char Byte) noexcept {
   return Code <= ' ' && (BlankBits >> Code & 1) != 0;
 }
 
+// The blanks and the two line-end bytes, which all stand between one line's
+// last byte that counts and the next line's first.
+constexpr std::uint64_t BlankOrLineEndBits = BlankBits | 1ull << '\n' | 1ull << '\r';
+
+bool IsBlankOrLineEnd(char Byte) noexcept {
+  const auto Code = static_cast<unsigned char>(Byte);
+  return Code <= ' ' && (BlankOrLineEndBits >> Code & 1) != 0;
+}
+
 std::string_view TrimFront(std::string_view Text) noexcept {
   while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
   return Text;
@@ -58,10 +67,10 @@ std::string_view TrimBack(std::string_view Text) noexcept {
 
 inline std::string_view TrimBlanks(std::string_view Text) noexcept { return TrimBack(TrimFront(Text)); }
 
-// The index of the first Byte at or after From; the end when there is none.
-std::size_t FindByte(std::string_view Text, char Byte, std::size_t From) noexcept {
-  const std::size_t Index = Text.find(Byte, From);
-  return Index == std::string_view::npos ? Text.size() : Index;
+// The first Byte in [Begin, End); End when there is none.
+const char* FindByte(const char* Begin, const char* End, char Byte) noexcept {
+  const void* Found = std::memchr(Begin, Byte, static_cast<std::size_t>(End - Begin));
+  return Found != nullptr ? static_cast<const char*>(Found) : End;
 }
 
 // The next place of one byte value in a text that is read front to back.
@@ -70,30 +79,19 @@ std::size_t FindByte(std::string_view Text, char Byte, std::size_t From) noexcep
 // byte that most lines lack, one search instead of one a line.
 class NextByte {
  public:
-  NextByte(std::string_view Whole, char Wanted) noexcept
-      : Text(Whole), Byte(Wanted), Next(FindByte(Whole, Wanted, 0)) {}
-  // The first place of the byte at or after From; the end when there is none.
-  std::size_t From(std::size_t Index) noexcept {
-    if (Next < Index) Next = FindByte(Text, Byte, Index);
+  NextByte(const char* Begin, const char* End, char Wanted) noexcept
+      : TextEnd(End), Byte(Wanted), Next(FindByte(Begin, End, Wanted)) {}
+  // The first place of the byte at or after Place; the end when there is none.
+  const char* From(const char* Place) noexcept {
+    if (Next < Place) Next = FindByte(Place, TextEnd, Byte);
     return Next;
   }
 
  private:
-  std::string_view Text;
+  const char* TextEnd;
   char Byte;
-  std::size_t Next;
+  const char* Next;
 };
-
-std::string_view UpToZeroByte(std::string_view Text) noexcept {
-  return Text.substr(0, Text.find('\0'));
-}
-
-std::string_view WithoutQuotes(std::string_view Value) noexcept {
-  if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-      Value.back() == Value.front())
-    return Value.substr(1, Value.size() - 2);
-  return Value;
-}
 
 char FoldAscii(char Byte) noexcept { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
 
@@ -122,46 +120,58 @@ std::uint64_t NameBit(std::string_view Name) noexcept {
   return std::uint64_t{1} << ((Name.size() * 7 + Front * 3u + Back) % 64);
 }
 
-// Where Part, a piece of Profile.Bytes, lies in it.
-std::pair<std::uint32_t, std::uint32_t> SpanOf(const ParsedProfile& Profile, std::string_view Part) noexcept {
-  return {static_cast<std::uint32_t>(Part.data() - Profile.Bytes.data()), static_cast<std::uint32_t>(Part.size())};
-}
-
 // Ends the section of the header at Lines[Header] before the next line.
 void CloseSection(ParsedProfile& Profile, std::uint32_t Header) noexcept {
   Profile.Lines[Header].NextHeader = static_cast<std::uint32_t>(Profile.Lines.size());
 }
 
-// Line is one line of Profile.Bytes without its line end, not yet trimmed;
-// HoldsZero tells whether a zero byte lies anywhere in it. Header is the
-// index of the last header so far, which a header line closes and replaces.
-void ParseLine(ParsedProfile& Profile, std::string_view Line, bool HoldsZero, std::uint32_t& Header) {
-  // Only a line that holds a zero byte has parts to cut at one.
-  auto Cut = [HoldsZero](std::string_view Part) noexcept { return HoldsZero ? UpToZeroByte(Part) : Part; };
-  const std::string_view Trimmed = TrimBlanks(Line);
-  if (Trimmed.empty()) return;
-  if (Trimmed.front() == '[') {
-    const std::size_t Close = Trimmed.rfind(']');
-    if (Close != std::string_view::npos) {
+// The line [Begin, End) of Profile.Bytes, without its line end and not
+// empty, its first byte no blank. HoldsZero tells whether a zero byte lies
+// anywhere in it. Header is the index of the last header so far, which a
+// header line closes and replaces.
+void ParseLine(ParsedProfile& Profile, const char* Begin, const char* End, bool HoldsZero, std::uint32_t& Header) {
+  const char* const Text = Profile.Bytes.data();
+  // A part of the line as a span of Text; a zero byte ends it where it stands.
+  auto Span = [Text, HoldsZero](const char* PartBegin, const char* PartEnd) noexcept {
+    if (HoldsZero) PartEnd = FindByte(PartBegin, PartEnd, '\0');
+    return std::pair{static_cast<std::uint32_t>(PartBegin - Text), static_cast<std::uint32_t>(PartEnd - PartBegin)};
+  };
+  while (IsBlank(End[-1])) --End;  // stops at the first byte, which is no blank
+  if (*Begin == '[') {
+    const char* Close = End - 1;
+    while (Close != Begin && *Close != ']') --Close;
+    if (Close != Begin) {
       CloseSection(Profile, Header);
       Header = static_cast<std::uint32_t>(Profile.Lines.size());
-      ProfileLine& Opened = Profile.Lines.emplace_back();
-      std::tie(Opened.NameBegin, Opened.NameSize) = SpanOf(Profile, Cut(TrimBlanks(Trimmed.substr(1, Close - 1))));
-      Opened.IsHeader = true;
+      const std::string_view Name = TrimBlanks(std::string_view(Begin + 1, Close));
+      const auto [NameBegin, NameSize] = Span(Name.data(), Name.data() + Name.size());
+      Profile.Lines.push_back({.NameBegin = NameBegin, .NameSize = NameSize, .IsHeader = true});
       return;
     }
   }
-  ProfileLine& Entry = Profile.Lines.emplace_back();
-  const std::size_t Equals = Trimmed.find('=');
-  if (Equals == std::string_view::npos) {
-    std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(Trimmed));
-  } else {
-    // Each side of the "=" has only its inner end left to trim.
-    std::tie(Entry.NameBegin, Entry.NameSize) = SpanOf(Profile, Cut(TrimBack(Trimmed.substr(0, Equals))));
-    std::tie(Entry.ValueBegin, Entry.ValueSize) =
-        SpanOf(Profile, WithoutQuotes(Cut(TrimFront(Trimmed.substr(Equals + 1)))));
-    Entry.HasValue = true;
+  const char* const Equals = FindByte(Begin, End, '=');
+  if (Equals == End) {
+    const auto [NameBegin, NameSize] = Span(Begin, End);
+    Profile.Lines.push_back({.NameBegin = NameBegin, .NameSize = NameSize});
+    return;
   }
+  // Each side of the "=" has only its inner end left to trim.
+  const char* NameEnd = Equals;
+  while (NameEnd != Begin && IsBlank(NameEnd[-1])) --NameEnd;
+  const char* ValueBegin = Equals + 1;
+  while (ValueBegin != End && IsBlank(*ValueBegin)) ++ValueBegin;
+  const auto [NameBegin, NameSize] = Span(Begin, NameEnd);
+  auto [ValueOffset, ValueSize] = Span(ValueBegin, End);
+  // The value loses its quotes after it is cut.
+  if (ValueSize >= 2 && (*ValueBegin == '"' || *ValueBegin == '\'') && ValueBegin[ValueSize - 1] == *ValueBegin) {
+    ValueOffset += 1;
+    ValueSize -= 2;
+  }
+  Profile.Lines.push_back({.NameBegin = NameBegin,
+                           .NameSize = NameSize,
+                           .ValueBegin = ValueOffset,
+                           .ValueSize = ValueSize,
+                           .HasValue = true});
 }
 
 // Spans were taken from Profile.Bytes, so they lie within it.
@@ -212,6 +222,46 @@ std::optional<std::string_view> ValueOf(const ParsedProfile& Profile, const Prof
   return TextOf(Profile, Entry->ValueBegin, std::min<std::uint32_t>(Entry->ValueSize, MaxValue));
 }
 
+// The value of Key, trimmed, whose bit is KeyBit. Each key is sought from
+// just past the entry that the key before it found. An earlier entry of the
+// key's name, which answers in its place, can only be among the entries
+// passed over, and is sought there only where the key's bit is set in
+// Passed. Out of line, so that a lookup that needs no search stays short.
+[[gnu::noinline]] std::optional<std::string_view> SeekSectionValue(SectionLookup& Lookup, std::string_view Key,
+                                                                    std::uint64_t KeyBit) noexcept {
+  const ParsedProfile& Profile = *Lookup.Profile;
+  if ((Lookup.Passed & KeyBit) != 0)
+    if (const ProfileLine* Earlier = FirstEntryNamed(Profile, Lookup.First, Lookup.Next, Key))
+      return ValueOf(Profile, Earlier);
+  if (Lookup.Next == Lookup.End) return std::nullopt;
+  const ProfileLine* Entry = FirstEntryNamed(Profile, Lookup.Next, Lookup.End, Key);
+  if (Entry != nullptr)
+    for (const ProfileLine* Walked = &Profile.Lines[Lookup.Next]; Walked <= Entry; ++Walked, ++Lookup.Next)
+      Lookup.Passed |= NameBit(NameOf(Profile, *Walked));
+  return ValueOf(Profile, Entry);
+}
+
+// The names of the listing of Section, handed to Visit; with KeyList, only
+// those before the first empty name.
+void WalkListing(const ParsedProfile& Profile, std::string_view Section, bool KeyList, VisitListedKey Visit,
+                 void* Context) {
+  // The call counts at most MaxListing bytes. The name that crosses the limit
+  // is listed cut there; one whose zero byte alone would cross it stays whole
+  // (the zero byte is what is lost); either is the last.
+  constexpr std::size_t MaxListing = ListingBufferSize - 2;
+  const std::optional<SectionEntries> Found = FindSection(Profile, Section);
+  if (!Found) return;
+  std::size_t Listed = 0;  // the bytes listed so far, each name with its zero byte
+  for (std::uint32_t Index = Found->First; Index < Found->End && Listed < MaxListing; ++Index) {
+    const ProfileLine& Entry = Profile.Lines[Index];
+    const std::string_view Name = NameOf(Profile, Entry);
+    if (!Entry.HasValue || Name.starts_with(';')) continue;
+    const std::string_view Listing(Name.data(), std::min(Name.size(), MaxListing - Listed));
+    Listed += Listing.size() + 1;
+    if ((KeyList && Listing.empty()) || !Visit(Context, Listing)) return;
+  }
+}
+
 }  // namespace
 
 ParsedProfile ParseProfile(std::string Bytes) {
@@ -227,12 +277,17 @@ ParsedProfile ParseProfile(std::string Bytes) {
   Profile.Lines.reserve(32);
   Profile.Lines.push_back({.IsHeader = true});
   std::uint32_t Header = 0;
-  const std::string_view Text = Profile.Bytes;
-  NextByte Cr(Text, '\r'), Zero(Text, '\0');
-  for (std::size_t LineBegin = 0; LineBegin < Text.size();) {
-    const std::size_t LineEnd = std::min(FindByte(Text, '\n', LineBegin), Cr.From(LineBegin));
-    ParseLine(Profile, Text.substr(LineBegin, LineEnd - LineBegin), Zero.From(LineBegin) < LineEnd, Header);
-    LineBegin = LineEnd + 1;
+  const char* const Text = Profile.Bytes.data();
+  const char* const End = Text + Profile.Bytes.size();
+  NextByte Cr(Text, End, '\r'), Zero(Text, End, '\0');
+  for (const char* Line = Text;;) {
+    // The blanks before a line's first byte, with the line ends and empty
+    // lines before them, so that each line is sought from its first byte.
+    while (Line != End && IsBlankOrLineEnd(*Line)) ++Line;
+    if (Line == End) break;
+    const char* const LineEnd = std::min(FindByte(Line, End, '\n'), Cr.From(Line));
+    ParseLine(Profile, Line, LineEnd, Zero.From(Line) < LineEnd, Header);
+    Line = LineEnd;
   }
   CloseSection(Profile, Header);
   return Profile;
@@ -244,29 +299,23 @@ SectionLookup BeginSectionLookup(const ParsedProfile& Profile, std::string_view 
 }
 
 std::optional<std::string_view> FindSectionValue(SectionLookup& Lookup, std::string_view Key) noexcept {
-  const ParsedProfile& Profile = *Lookup.Profile;
+  // Trimmed first even when it is a listed name: a zero byte can leave an
+  // entry's name ending in a blank, which the lookup of that name loses.
   Key = TrimBlanks(Key);
-  // Each key is sought from just past the entry that the key before it found.
-  // An earlier entry of the key's name, which answers in its place, can only
-  // be among the entries passed over, and is sought there only where the
-  // key's bit is set in Passed.
   const std::uint64_t KeyBit = NameBit(Key);
-  if ((Lookup.Passed & KeyBit) != 0)
-    if (const ProfileLine* Earlier = FirstEntryNamed(Profile, Lookup.First, Lookup.Next, Key))
-      return ValueOf(Profile, Earlier);
-  if (Lookup.Next == Lookup.End) return std::nullopt;
-  // A listed name is a view of its own entry's name, which needs no comparison.
-  const ProfileLine& Following = Profile.Lines[Lookup.Next];
-  if (Key.data() == NameOf(Profile, Following).data() && Key.size() == Following.NameSize) {
-    ++Lookup.Next;
-    Lookup.Passed |= KeyBit;
-    return ValueOf(Profile, &Following);
+  // A listed name is a view of its own entry's name, which needs no
+  // comparison; it answers itself unless an entry passed over may share it.
+  if ((Lookup.Passed & KeyBit) == 0) {
+    if (Lookup.Next == Lookup.End) return std::nullopt;
+    const ParsedProfile& Profile = *Lookup.Profile;
+    const ProfileLine& Following = Profile.Lines[Lookup.Next];
+    if (Key.data() == Profile.Bytes.data() + Following.NameBegin && Key.size() == Following.NameSize) {
+      ++Lookup.Next;
+      Lookup.Passed |= KeyBit;
+      return ValueOf(Profile, &Following);
+    }
   }
-  const ProfileLine* Entry = FirstEntryNamed(Profile, Lookup.Next, Lookup.End, Key);
-  if (Entry != nullptr)
-    for (const ProfileLine* Walked = &Following; Walked <= Entry; ++Walked, ++Lookup.Next)
-      Lookup.Passed |= NameBit(NameOf(Profile, *Walked));
-  return ValueOf(Profile, Entry);
+  return SeekSectionValue(Lookup, Key, KeyBit);
 }
 
 std::string_view DeliveredDefault(std::string_view Default) noexcept {
@@ -275,21 +324,11 @@ std::string_view DeliveredDefault(std::string_view Default) noexcept {
 }
 
 void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context) {
-  // The call counts at most MaxListing bytes. The name that crosses the limit
-  // is listed cut there; one whose zero byte alone would cross it stays whole
-  // (the zero byte is what is lost); either is the last.
-  constexpr std::size_t MaxListing = ListingBufferSize - 2;
-  const std::optional<SectionEntries> Found = FindSection(Profile, Section);
-  if (!Found) return;
-  std::size_t Listed = 0;  // the bytes listed so far, each name with its zero byte
-  for (std::uint32_t Index = Found->First; Index < Found->End && Listed < MaxListing; ++Index) {
-    const ProfileLine& Entry = Profile.Lines[Index];
-    const std::string_view Name = NameOf(Profile, Entry);
-    if (!Entry.HasValue || Name.starts_with(';')) continue;
-    const std::string_view Listing = Name.substr(0, MaxListing - Listed);
-    Listed += Listing.size() + 1;
-    if (!Visit(Context, Listing)) return;
-  }
+  WalkListing(Profile, Section, false, Visit, Context);
+}
+
+void VisitKeyList(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context) {
+  WalkListing(Profile, Section, true, Visit, Context);
 }
 
 }  // namespace quorvel

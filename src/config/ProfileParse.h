@@ -92,4 +92,9 @@ using VisitListedKey = bool (*)(void* Context, std::string_view Name);
 void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit,
                      void* Context);
 
+// The key list of Section: the names that VisitListedKeys hands over, up to
+// its first empty name, where a walk of the listing's bytes from their start
+// stops. The empty name is not handed over.
+void VisitKeyList(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context);
+
 }  // namespace quorvel
