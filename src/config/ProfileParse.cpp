@@ -41,19 +41,19 @@ namespace {
 // test in place of five comparisons.
 constexpr std::uint64_t BlankBits = 1ull << '\t' | 1ull << '\v' | 1ull << '\f' | 1ull << 0x1A | 1ull << ' ';
 
-bool IsBlank(char Byte) noexcept {
-  const auto Code = static_cast<unsigned char>(Byte);
-  return Code <= ' ' && (BlankBits >> Code & 1) != 0;
-}
-
 // The blanks and the two line-end bytes, which all stand between one line's
 // last byte that counts and the next line's first.
 constexpr std::uint64_t BlankOrLineEndBits = BlankBits | 1ull << '\n' | 1ull << '\r';
 
-bool IsBlankOrLineEnd(char Byte) noexcept {
+// Whether Byte is one of the bytes up to the space whose bits Bits holds.
+bool IsOneOf(std::uint64_t Bits, char Byte) noexcept {
   const auto Code = static_cast<unsigned char>(Byte);
-  return Code <= ' ' && (BlankOrLineEndBits >> Code & 1) != 0;
+  return Code <= ' ' && (Bits >> Code & 1) != 0;
 }
+
+bool IsBlank(char Byte) noexcept { return IsOneOf(BlankBits, Byte); }
+
+bool IsBlankOrLineEnd(char Byte) noexcept { return IsOneOf(BlankOrLineEndBits, Byte); }
 
 std::string_view TrimFront(std::string_view Text) noexcept {
   while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
