@@ -268,13 +268,14 @@ TEST_F(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   }
 }
 
-// The names of the sub-folders of Folder in the order of its listing.
+// The names of the sub-folders of Folder in the order of its listing, in the
+// listing's own form (compare them with WalkNameOf).
 std::vector<std::string> ListedFolders(const std::string& Folder) {
   std::vector<std::string> Names;
   ListFolder(
-      Folder,
+      WalkPathOf(Folder),
       [](void* Context, const FolderEntry& Entry) {
-        if (Entry.IsFolder && Entry.Name != "." && Entry.Name != "..")
+        if (Entry.IsFolder && Entry.Name != WalkNameOf(".") && Entry.Name != WalkNameOf(".."))
           static_cast<std::vector<std::string>*>(Context)->emplace_back(Entry.Name);
       },
       &Names);
@@ -304,8 +305,8 @@ TEST_F(FolderWalk, AFolderReachedPlainlyAndThroughALinkCountsOnceInEitherOrder) 
     LinkFolder("deeper/l", C.Plain);
     EXPECT_EQ(FolderTotal(Root), 304);
     for (const std::string& Name : ListedFolders(Root)) {
-      if (Name != C.Plain && Name != C.Link) continue;
-      (Name == C.Plain ? SeenPlainFirst : SeenLinkFirst) = true;
+      if (Name != WalkNameOf(C.Plain) && Name != WalkNameOf(C.Link)) continue;
+      (Name == WalkNameOf(C.Plain) ? SeenPlainFirst : SeenLinkFirst) = true;
       break;
     }
   }
@@ -355,12 +356,12 @@ TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {
   std::vector<std::string> Folders;
   for (const char* Linux : {"/proc", "/sys", "/dev", "/dev/shm", "/dev/pts", "/sys/fs/cgroup", "/run", "/tmp"}) {
     const std::string Path = OnPosix() ? std::string(Linux) : "Z:" + Native(Linux);
-    if (IsFolder(Path) && IdentifyFolder(Path)) Folders.push_back(Path);
+    if (IsFolder(Path) && IdentifyFolder(WalkPathOf(Path))) Folders.push_back(Path);
   }
   if (Folders.size() < 2) GTEST_SKIP() << "no Linux file systems to be seen here";
   for (std::size_t First = 0; First < Folders.size(); ++First)
     for (std::size_t Second = First + 1; Second < Folders.size(); ++Second)
-      EXPECT_NE(IdentifyFolder(Folders[First]), IdentifyFolder(Folders[Second]))
+      EXPECT_NE(IdentifyFolder(WalkPathOf(Folders[First])), IdentifyFolder(WalkPathOf(Folders[Second])))
           << Folders[First] << " and " << Folders[Second];
 }
 
@@ -380,9 +381,9 @@ TEST_F(FolderWalk, LinksToAFolderOfAnotherFileSystemLeadToItsIdentity) {
   } Cleanup{Own};
   std::ofstream(Sub + ChildSeparator() + "x", std::ios::binary) << std::string(300, 'x');
   if (!LinkTo("a", Own) || !LinkTo("b", Sub)) GTEST_SKIP() << "links to folders cannot be made here";
-  EXPECT_EQ(IdentifyFolder(At("a")), IdentifyFolder(Own));
-  EXPECT_EQ(IdentifyFolder(At("b")), IdentifyFolder(Sub));
-  EXPECT_NE(IdentifyFolder(Own), IdentifyFolder(Sub));
+  EXPECT_EQ(IdentifyFolder(WalkPathOf(At("a"))), IdentifyFolder(WalkPathOf(Own)));
+  EXPECT_EQ(IdentifyFolder(WalkPathOf(At("b"))), IdentifyFolder(WalkPathOf(Sub)));
+  EXPECT_NE(IdentifyFolder(WalkPathOf(Own)), IdentifyFolder(WalkPathOf(Sub)));
   EXPECT_EQ(FolderTotal(Root), 300);
 }
 
@@ -433,7 +434,8 @@ TEST_F(FolderWalk, ATreeDeeperThanPathsCanReachEndsAtTheLimit) {
     return;
   }
   // Windows: 200 levels of "\dd" are past the 260 bytes of a path. Only a
-  // "\\?\" path reaches that deep to build the tree and take it down.
+  // "\\?\" path reaches that deep to build the tree and take it down, and
+  // the walk goes by such paths, so it counts the deepest file too.
   std::vector<fs::path> Levels{"\\\\?\\" + fs::absolute(At("d")).string()};
   std::error_code Error;
   while (Levels.size() < 200 && !Error) {
@@ -443,7 +445,7 @@ TEST_F(FolderWalk, ATreeDeeperThanPathsCanReachEndsAtTheLimit) {
   if (Error) GTEST_SKIP() << "cannot build a tree past the path limit here: " << Error.message();
   std::ofstream(Levels.back() / "deep") << "1234567";
   ASSERT_TRUE(fs::exists(Levels.back() / "deep"));
-  EXPECT_EQ(TotalOnSmallStack(Root), 1000);
+  EXPECT_EQ(TotalOnSmallStack(Root), 1007);
   fs::remove(Levels.back() / "deep");
   while (Levels.size() > 1) {
     fs::remove(Levels.back());

@@ -3,7 +3,8 @@
 // Every question that the core asks of the file, module, profile-file and
 // code-page services is one function here. Two sets of files define them
 // all: windows/WindowsFiles.cpp, WindowsModule.cpp and WindowsProfile.cpp
-// with the real Win32 "A" calls, and posix/PosixFiles.cpp, PosixModule.cpp
+// with the real Win32 calls ("A" calls on the host's paths, "W" calls inside
+// a folder walk), and posix/PosixFiles.cpp, PosixModule.cpp
 // and PosixProfile.cpp with POSIX calls, each set sharing the owners of its
 // handles (WindowsHandle.h, PosixDescriptor.h); the build compiles exactly
 // one set.
@@ -63,6 +64,34 @@ bool IsFolder(const std::string& Path);
 // would match.
 std::optional<std::int64_t> FileSize(const std::string& Path);
 
+// ---- The folder walk -------------------------------------------------------
+
+// A walk goes by paths in the system's own form, made once from the host's
+// path of the folder asked for and then only cut back and extended: on
+// Windows the UTF-16LE code units (two bytes each) of the full "\\?\" form
+// ("\\?\UNC\" for "\\server\share"), which neither the ANSI code page
+// nor the 260-character limit cuts short; on POSIX the path as given. The
+// core never reads its bytes, and names of entries come in the same form.
+struct WalkPath {
+  std::string Units;
+};
+
+// The walk's path of the folder that HostPath (the host's 8-bit path) names.
+// Windows: MultiByteToWideChar with the ANSI code page, GetFullPathNameW,
+// then the prefix. Empty Units when it cannot be made (a path with a
+// wildcard, or one the system will not make full): such a path lists
+// nothing and has no identity.
+WalkPath WalkPathOf(const std::string& HostPath);
+
+// HostName in the form of the names that a listing gives, so that the walk
+// can tell "." and ".." by their exact names.
+std::string WalkNameOf(std::string_view HostName);
+
+// Appends the separator and Name, in the walk's form as a listing gave it.
+// Windows: no separator after a path that already ends in one, as the system
+// does not read two as one in the "\\?\" form; POSIX appends plainly.
+void AppendWalkChild(WalkPath& Path, std::string_view Name);
+
 // Who a folder is, whatever path reached it: a folder seen through a link has
 // the identity of the folder linked to, and two folders never share one.
 // POSIX: device and inode; Windows: volume serial number and file index.
@@ -80,17 +109,17 @@ struct FolderIdentity {
 };
 
 // The identity of the folder at Path; nothing when it cannot be had.
-std::optional<FolderIdentity> IdentifyFolder(const std::string& Path);
+std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path);
 
 // One entry of a folder listing, valid during the visit only.
 struct FolderEntry {
-  std::string_view Name;  // as the listing gives it, "." and ".." included
+  std::string_view Name;  // in the walk's form, as the listing gives it, "." and ".." included
   // What the listing reports: the size of a file (of a link's target on
   // POSIX, 0 for a link whose target is missing), 0 for a folder.
   std::int64_t Size = 0;
-  bool IsFolder = false;  // the folder test on FolderPath, one separator, Name
-  // For folders where the listing has it for free (POSIX); otherwise empty,
-  // and IdentifyFolder on the child path gives it.
+  bool IsFolder = false;  // the folder test on the folder's path extended by Name
+  // For folders where the listing has it for free; otherwise empty, and
+  // IdentifyFolder on the child path gives it.
   std::optional<FolderIdentity> Identity;
 };
 
@@ -98,18 +127,17 @@ struct FolderEntry {
 // keeps the hot loop free of allocation and indirection through std::function.
 using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 
-// Lists every entry of the folder at FolderPath, hidden and system ones
+// Lists every entry of the folder at Folder, hidden and system ones
 // included, in the order of the listing, and closes the listing before it
 // returns (also when Visit throws), so one walk holds at most one listing
-// open however deep it goes. Child paths are composed by plain appending:
-// a FolderPath that already ends in a separator gets a second one, which the
-// system reads as one. A folder that cannot be listed visits nothing and
-// gives false.
-bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context);
+// open however deep it goes. A folder that cannot be listed (no access, gone,
+// a path past the system's own limit) visits nothing and gives false.
+bool ListFolder(const WalkPath& Folder, VisitEntry Visit, void* Context);
 
 // For tests only, where every folder can be listed (tests run with full
-// rights): ListFolder refuses the folder whose path is exactly FolderPath, as
-// it would one it may not read. Empty refuses nothing.
+// rights): ListFolder refuses the folder whose walk path is that of the
+// host's path FolderPath, as it would one it may not read. Empty refuses
+// nothing.
 void RefuseListingForTests(const std::string& FolderPath);
 
 // ---- Profile files ---------------------------------------------------------

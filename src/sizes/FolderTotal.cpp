@@ -20,6 +20,10 @@
 // belongs to the request and goes with it. A folder whose identity cannot
 // be had is walked; a descent through such folders still ends where the file
 // services refuse the longer path.
+//
+// The walk goes by paths in the system's own form (WalkPath), made once from
+// the host's path; the names that the listings give are kept in that form
+// and only appended, so no name is changed on its way back into a path.
 #include <functional>
 #include <limits>
 #include <optional>
@@ -57,6 +61,7 @@ std::int64_t AddSize(std::int64_t Total, std::int64_t Size) noexcept {
 struct Tally {
   std::int64_t Total = 0;
   std::vector<SubFolder>* SubFolders = nullptr;
+  std::string_view Dot, DotDot;  // the two names in the listing's form
 };
 
 void TallyEntry(void* Context, const FolderEntry& Entry) {
@@ -66,7 +71,7 @@ void TallyEntry(void* Context, const FolderEntry& Entry) {
     return;
   }
   // Skipped by exact name, and only once the folder test has found them folders.
-  if (Entry.Name == "." || Entry.Name == "..") return;
+  if (Entry.Name == Counted.Dot || Entry.Name == Counted.DotDot) return;
   Counted.SubFolders->push_back({std::string(Entry.Name), Entry.Identity});
 }
 
@@ -103,7 +108,8 @@ bool FirstWalk(WalkedFolders& Walked, FolderIdentity&& Identity) {
 
 std::int64_t FolderTotal(const std::string& FolderPath) {
   std::int64_t Total = 0;
-  std::string Path = FolderPath;
+  WalkPath Path = WalkPathOf(FolderPath);
+  const std::string Dot = WalkNameOf("."), DotDot = WalkNameOf("..");
   std::vector<Frame> Branch;
   WalkedFolders Walked;
 
@@ -111,8 +117,8 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
   // unless its identity tells that it has been walked already.
   const auto Enter = [&](std::optional<FolderIdentity> Identity) {
     if (Identity && !FirstWalk(Walked, std::move(*Identity))) return;
-    Frame Entered{Path.size(), {}, 0};
-    Tally Counted{0, &Entered.SubFolders};
+    Frame Entered{Path.Units.size(), {}, 0};
+    Tally Counted{0, &Entered.SubFolders, Dot, DotDot};
     ListFolder(Path, TallyEntry, &Counted);
     Total = AddSize(Total, Counted.Total);
     Branch.push_back(std::move(Entered));
@@ -126,9 +132,8 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
       continue;
     }
     SubFolder& Next = Top.SubFolders[Top.NextSubFolder++];
-    Path.resize(Top.PathLength);
-    Path += ChildSeparator();
-    Path += Next.Name;
+    Path.Units.resize(Top.PathLength);
+    AppendWalkChild(Path, Next.Name);
     Enter(Next.Identity ? std::move(Next.Identity) : IdentifyFolder(Path));
   }
   return Total;

@@ -57,13 +57,24 @@ std::optional<std::int64_t> FileSize(const std::string& Path) {
   return std::nullopt;
 }
 
-std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
+// A walk's paths and names are the host's bytes as they are.
+WalkPath WalkPathOf(const std::string& HostPath) { return {HostPath}; }
+
+std::string WalkNameOf(std::string_view HostName) { return std::string(HostName); }
+
+void AppendWalkChild(WalkPath& Path, std::string_view Name) {
+  Path.Units += '/';
+  Path.Units += Name;
+}
+
+std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
   struct stat Info;
-  if (stat(Path.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) return std::nullopt;
+  if (stat(Path.Units.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) return std::nullopt;
   return IdentityOf(Info);
 }
 
-bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context) {
+bool ListFolder(const WalkPath& Listed, VisitEntry Visit, void* Context) {
+  const std::string& FolderPath = Listed.Units;
   if (!RefusedListing.empty() && FolderPath == RefusedListing) return false;
   const Descriptor Listing(open(FolderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!Listing) return false;

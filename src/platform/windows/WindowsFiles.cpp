@@ -1,8 +1,14 @@
-// Windows: folder test, file size, folder identity and listings through the
-// "A" calls, every handle in a small owner that closes it on every path.
+// Windows: the folder test and the size of a file through the "A" calls on
+// the host's own paths; folder walks through the "W" calls on the full
+// "\\?\" form of the folder asked for, so that no name is lost to the ANSI
+// code page and no depth to the 260-character limit. Every handle is in a
+// small owner that closes it on every path.
 #include <windows.h>
 
+#include <cstring>
+#include <cwchar>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -21,8 +27,36 @@ std::string RefusedListing;
 // match. None of them is a trail byte of a double-byte code page.
 bool HoldsWildcard(const std::string& Path) noexcept { return Path.find_first_of("*?<>\"") != std::string::npos; }
 
-std::int64_t SizeOf(const WIN32_FIND_DATAA& Data) noexcept {
+template <typename FindData>
+std::int64_t SizeOf(const FindData& Data) noexcept {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow);
+}
+
+// The host's 8-bit text in UTF-16, read in the ANSI code page; empty when the
+// system will not convert it.
+std::wstring WideOf(std::string_view Text) {
+  if (Text.empty()) return {};
+  const int Size = static_cast<int>(Text.size());
+  const int Length = MultiByteToWideChar(CP_ACP, 0, Text.data(), Size, nullptr, 0);
+  if (Length <= 0) return {};
+  std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Text.data(), Size, Wide.data(), Length);
+  return Wide;
+}
+
+// A walk's bytes hold UTF-16LE code units, which are wchar_t here.
+std::string UnitsOf(std::wstring_view Wide) {
+  return std::string(reinterpret_cast<const char*>(Wide.data()), Wide.size() * sizeof(wchar_t));
+}
+
+std::wstring WideText(std::string_view Units) {
+  std::wstring Wide(Units.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(Wide.data(), Units.data(), Wide.size() * sizeof(wchar_t));
+  return Wide;
+}
+
+bool EndsInSeparator(std::string_view Units) noexcept {
+  return Units.size() >= 2 && Units[Units.size() - 2] == '\\' && Units[Units.size() - 1] == '\0';
 }
 
 }  // namespace
@@ -40,10 +74,39 @@ std::optional<std::int64_t> FileSize(const std::string& Path) {
   return SizeOf(Data);
 }
 
-std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
+WalkPath WalkPathOf(const std::string& HostPath) {
+  if (HostPath.empty() || HoldsWildcard(HostPath)) return {};
+  const std::wstring Wide = WideOf(HostPath);
+  if (Wide.empty()) return {};
+  std::wstring Full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD Length = GetFullPathNameW(Wide.c_str(), static_cast<DWORD>(Full.size()), Full.data(), nullptr);
+    if (Length == 0) return {};
+    if (Length < Full.size()) {
+      Full.resize(Length);
+      break;
+    }
+    Full.resize(Length);  // the room it needs, its zero included
+  }
+  // Already in a form that the system takes as it stands.
+  if (Full.starts_with(L"\\\\?\\") || Full.starts_with(L"\\\\.\\")) return {UnitsOf(Full)};
+  if (Full.starts_with(L"\\\\")) return {UnitsOf(L"\\\\?\\UNC\\" + Full.substr(2))};
+  return {UnitsOf(L"\\\\?\\" + Full)};
+}
+
+std::string WalkNameOf(std::string_view HostName) { return UnitsOf(WideOf(HostName)); }
+
+void AppendWalkChild(WalkPath& Path, std::string_view Name) {
+  if (!EndsInSeparator(Path.Units)) Path.Units.append("\\\0", 2);
+  Path.Units += Name;
+}
+
+std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
+  if (Path.Units.empty()) return std::nullopt;
   // Backup semantics open a folder; without FILE_FLAG_OPEN_REPARSE_POINT a
   // link or junction is followed to the folder it names.
-  const FileHandle Folder(CreateFileA(Path.c_str(), FILE_READ_ATTRIBUTES,
+  const std::wstring Name = WideText(Path.Units);
+  const FileHandle Folder(CreateFileW(Name.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION Info;
@@ -53,8 +116,7 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
   if (Identity.Volume == 0) {
     // A serial of 0 may name no one volume (see FolderIdentity): the path
     // that the open handle resolves to, links followed, tells its folders
-    // apart. A real volume whose serial is 0 merely takes the same care. The
-    // wide form, so that no name is lost to the ANSI code page.
+    // apart. A real volume whose serial is 0 merely takes the same care.
     std::wstring Resolved(MAX_PATH, L'\0');
     for (;;) {
       const DWORD Length = GetFinalPathNameByHandleW(Folder.Get(), Resolved.data(),
@@ -66,35 +128,40 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& Path) {
       }
       Resolved.resize(Length);  // the room it needs, its zero included
     }
-    Identity.Place.assign(reinterpret_cast<const char*>(Resolved.data()), Resolved.size() * sizeof(wchar_t));
+    Identity.Place = UnitsOf(Resolved);
   }
   return Identity;
 }
 
-bool ListFolder(const std::string& FolderPath, VisitEntry Visit, void* Context) {
-  if (HoldsWildcard(FolderPath)) return false;
-  if (!RefusedListing.empty() && FolderPath == RefusedListing) return false;
-  const std::string Pattern = FolderPath + "\\*";
-  WIN32_FIND_DATAA Data;
+bool ListFolder(const WalkPath& Folder, VisitEntry Visit, void* Context) {
+  if (Folder.Units.empty()) return false;
+  if (!RefusedListing.empty() && Folder.Units == RefusedListing) return false;
+  std::wstring Child = WideText(Folder.Units);
+  if (!Child.ends_with(L'\\')) Child += L'\\';
+  const std::size_t ChildPrefix = Child.size();
+  Child += L'*';
+  WIN32_FIND_DATAW Data;
   // The basic level skips the short names, and the large fetch asks for the
   // entries in bigger batches; the entries are the same.
-  const FindHandle Search(FindFirstFileExA(Pattern.c_str(), FindExInfoBasic, &Data, FindExSearchNameMatch,
-                                           nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  const FindHandle Search(FindFirstFileExW(Child.c_str(), FindExInfoBasic, &Data, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
   if (!Search) return false;
-  std::string Child = FolderPath + '\\';
-  const std::size_t ChildPrefix = Child.size();
   FolderEntry Entry;
   do {
+    const std::size_t Length = wcslen(Data.cFileName);
     Child.resize(ChildPrefix);
-    Child += Data.cFileName;
-    Entry.Name = Data.cFileName;
+    Child.append(Data.cFileName, Length);
+    Entry.Name = std::string_view(reinterpret_cast<const char*>(Data.cFileName), Length * sizeof(wchar_t));
     Entry.Size = SizeOf(Data);
-    Entry.IsFolder = IsFolder(Child);
+    const DWORD Attributes = GetFileAttributesW(Child.c_str());
+    Entry.IsFolder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     Visit(Context, Entry);
-  } while (FindNextFileA(Search.Get(), &Data));
+  } while (FindNextFileW(Search.Get(), &Data));
   return true;
 }
 
-void RefuseListingForTests(const std::string& FolderPath) { RefusedListing = FolderPath; }
+void RefuseListingForTests(const std::string& FolderPath) {
+  RefusedListing = FolderPath.empty() ? std::string() : WalkPathOf(FolderPath).Units;
+}
 
 }  // namespace quorvel
