@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Columns.h"
 #include "HostSystem.h"
-#include "Output.h"
 #include "config/PathText.h"
 #include "config/PluginSettings.h"
 #include "grouping/GroupValue.h"
@@ -28,7 +28,12 @@ std::optional<std::string> MaskFault(std::string_view Mask) {
   return std::nullopt;
 }
 
-void PrintLine(const std::string& Line) { std::printf("%s\n", Line.c_str()); }
+// Every line goes to the terminal as TerminalText: a message of the plugin
+// holds the mask as it stands.
+void PrintLine(const std::string& Line) {
+  const std::string Shown = TerminalText(Line) + '\n';
+  std::fwrite(Shown.data(), 1, Shown.size(), stdout);
+}
 
 }  // namespace
 
@@ -45,8 +50,7 @@ int RunCheck(const std::string& ModulePath) {
 
   PrintLine("");
   // Key, value as the request holds it, and what it does, in aligned columns.
-  struct ConfigLine { std::string Key, Value, Meaning; };
-  std::vector<ConfigLine> Lines;
+  std::vector<Cells> Lines;
   Lines.push_back({"last", Quoted(Settings.FallbackGroup), "the Group of whatever fits no group"});
   static constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
   for (std::size_t Index = 0; Index < Settings.UnitLabels.size(); ++Index)
@@ -57,14 +61,9 @@ int RunCheck(const std::string& ModulePath) {
   Lines.push_back({"directory", Settings.GroupFolders ? "on" : "off",
                    Settings.GroupFolders ? "folders are grouped by their full path; the first fitting group wins"
                                          : "folders get the empty Group"});
-  std::size_t ValueWidth = 0;
-  for (const ConfigLine& Line : Lines) ValueWidth = std::max(ValueWidth, Line.Value.size());
   PrintLine("[config]");
-  for (ConfigLine& Line : Lines) {
-    Line.Key.resize(12, ' ');
-    Line.Value.resize(ValueWidth + 2, ' ');
-    PrintLine("  " + Line.Key + Line.Value + Line.Meaning);
-  }
+  const std::string Block = AlignedLines(Lines, "  ");
+  std::fwrite(Block.data(), 1, Block.size(), stdout);
 
   PrintLine("");
   if (Settings.Groups.empty()) {
@@ -85,7 +84,7 @@ int RunCheck(const std::string& ModulePath) {
         ++Faults;
         Line += "  MALFORMED: " + *Fault;
         std::fprintf(stderr, "quorvel-host: group %s, mask %zu: %s\n", Quoted(Group.Name).c_str(), MaskIndex + 1,
-                     Fault->c_str());
+                     TerminalText(*Fault).c_str());
       }
       PrintLine(Line);
     }

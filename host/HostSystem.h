@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The content-plugin interface prescribes stdcall on 32-bit Windows; on every
@@ -75,6 +76,30 @@ struct ListedEntry {
 // The entries of the folder at Path, "." and ".." left out, in the listing's
 // order; nothing when the folder cannot be listed.
 std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path);
+
+// ---- Text ------------------------------------------------------------------
+
+// Takes the character set in which names are shown from the user's locale
+// (POSIX). A locale that names none (plain "C" or "POSIX") is taken as
+// C.UTF-8, as terminals and file names now are. Windows shows the ANSI code
+// page's characters and needs nothing.
+void UseUsersCharacterSet();
+
+// The character at Text[Index] as a terminal shows it: its length in bytes
+// (0 when the bytes there do not decode) and the columns it takes (-1 for a
+// character that is not shown, a control character among them). POSIX:
+// mbrtowc and wcwidth under the locale; Windows: the ANSI code page, in
+// which a double-byte character takes two columns and any other one.
+struct ShownCharacter {
+  std::size_t Length = 0;
+  int Columns = -1;
+};
+ShownCharacter CharacterAt(std::string_view Text, std::size_t Index);
+
+// Text from the file system or quorvel.ini in UTF-8, when it is text: on
+// POSIX when it is valid UTF-8 already, on Windows when its ANSI code page
+// characters convert and give back the very same bytes. Nothing otherwise.
+std::optional<std::string> TextAsUtf8(std::string_view Text);
 
 // ---- Terminal --------------------------------------------------------------
 

@@ -1,10 +1,13 @@
-// POSIX: dlopen and dlsym, paths with "/", readdir.
+// POSIX: dlopen and dlsym, paths with "/", readdir, characters as the
+// locale decodes them.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 
 #include "HostSystem.h"
@@ -17,6 +20,32 @@ struct DirectoryCloser {
   void operator()(DIR* Directory) const noexcept { closedir(Directory); }
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
+
+// The length of the well-formed UTF-8 sequence at Text[Index], or 0.
+std::size_t Utf8SequenceLength(std::string_view Text, std::size_t Index) {
+  const auto Byte = [&](std::size_t At) { return static_cast<unsigned char>(Text[At]); };
+  const unsigned char Lead = Byte(Index);
+  if (Lead < 0x80) return 1;
+  std::size_t Length = 0;
+  unsigned char Low = 0x80, High = 0xBF;  // bounds of the second byte
+  if (Lead >= 0xC2 && Lead <= 0xDF) Length = 2;
+  else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3;
+    if (Lead == 0xE0) Low = 0xA0;   // no overlong forms
+    if (Lead == 0xED) High = 0x9F;  // no surrogates
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4;
+    if (Lead == 0xF0) Low = 0x90;
+    if (Lead == 0xF4) High = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (Index + Length > Text.size()) return 0;
+  if (Byte(Index + 1) < Low || Byte(Index + 1) > High) return 0;
+  for (std::size_t At = Index + 2; At < Index + Length; ++At)
+    if (Byte(At) < 0x80 || Byte(At) > 0xBF) return 0;
+  return Length;
+}
 
 }  // namespace
 
@@ -80,6 +109,30 @@ std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path) {
     Entries.push_back({Name, OwnFolder});
   }
   return Entries;
+}
+
+void UseUsersCharacterSet() {
+  const char* Name = std::setlocale(LC_CTYPE, "");
+  if (Name == nullptr || std::strcmp(Name, "C") == 0 || std::strcmp(Name, "POSIX") == 0)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+ShownCharacter CharacterAt(std::string_view Text, std::size_t Index) {
+  std::mbstate_t State{};
+  wchar_t Character = 0;
+  const std::size_t Length = std::mbrtowc(&Character, Text.data() + Index, Text.size() - Index, &State);
+  if (Length == static_cast<std::size_t>(-1) || Length == static_cast<std::size_t>(-2)) return {0, -1};
+  if (Length == 0) return {1, -1};  // a zero byte
+  return {Length, wcwidth(Character)};
+}
+
+std::optional<std::string> TextAsUtf8(std::string_view Text) {
+  for (std::size_t Index = 0; Index < Text.size();) {
+    const std::size_t Length = Utf8SequenceLength(Text, Index);
+    if (Length == 0) return std::nullopt;
+    Index += Length;
+  }
+  return std::string(Text);
 }
 
 void WriteLineFeedsAsTheyStand() {}

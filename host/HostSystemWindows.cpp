@@ -1,10 +1,11 @@
 // Windows: LoadLibraryA and GetProcAddress, full paths from GetFullPathNameA,
 // listings from FindFirstFileA, all in the ANSI code page as a file manager
-// hands paths to a content plugin.
+// hands paths to a content plugin; characters are that code page's too.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "HostSystem.h"
@@ -108,6 +109,55 @@ std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path) {
     Entries.push_back({Name, OwnFolder});
   } while (FindNextFileA(Find.get(), &Data));
   return Entries;
+}
+
+void UseUsersCharacterSet() {}
+
+namespace {
+
+// Whether Wide, Count UTF-16 units, goes back into the ANSI code page as
+// exactly Bytes: a conversion that guessed or put in a stand-in is no
+// decoding.
+bool GivesBack(const wchar_t* Wide, int Count, std::string_view Bytes) {
+  BOOL UsedDefault = FALSE;
+  const int Length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide, Count, nullptr, 0, nullptr, &UsedDefault);
+  if (Length != static_cast<int>(Bytes.size()) || UsedDefault) return false;
+  std::string Back(static_cast<std::size_t>(Length), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide, Count, Back.data(), Length, nullptr, &UsedDefault);
+  return !UsedDefault && Back == Bytes;
+}
+
+}  // namespace
+
+ShownCharacter CharacterAt(std::string_view Text, std::size_t Index) {
+  const auto Byte = static_cast<unsigned char>(Text[Index]);
+  if (Byte < 0x20 || Byte == 0x7F) return {1, -1};
+  if (Byte < 0x80) return {1, 1};
+  const std::size_t Length = IsDBCSLeadByte(Byte) ? 2 : 1;
+  if (Index + Length > Text.size()) return {0, -1};
+  wchar_t Wide[2] = {};
+  const int Count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Text.data() + Index, static_cast<int>(Length),
+                                        Wide, 2);
+  if (Count != 1 || !GivesBack(Wide, 1, Text.substr(Index, Length))) return {0, -1};
+  // A byte that the code page leaves undefined may come back as a C1 control.
+  if (Wide[0] >= 0x80 && Wide[0] <= 0x9F) return {Length, -1};
+  return {Length, static_cast<int>(Length)};
+}
+
+std::optional<std::string> TextAsUtf8(std::string_view Text) {
+  if (std::all_of(Text.begin(), Text.end(), [](char Byte) { return static_cast<unsigned char>(Byte) < 0x80; }))
+    return std::string(Text);
+  const int Size = static_cast<int>(Text.size());
+  const int WideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Text.data(), Size, nullptr, 0);
+  if (WideLength <= 0) return std::nullopt;
+  std::wstring Wide(static_cast<std::size_t>(WideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Text.data(), Size, Wide.data(), WideLength);
+  if (!GivesBack(Wide.data(), WideLength, Text)) return std::nullopt;
+  const int Utf8Length = WideCharToMultiByte(CP_UTF8, 0, Wide.data(), WideLength, nullptr, 0, nullptr, nullptr);
+  if (Utf8Length <= 0) return std::nullopt;
+  std::string Utf8(static_cast<std::size_t>(Utf8Length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, Wide.data(), WideLength, Utf8.data(), Utf8Length, nullptr, nullptr);
+  return Utf8;
 }
 
 void WriteLineFeedsAsTheyStand() {

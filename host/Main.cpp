@@ -255,6 +255,7 @@ int RunValues(const Options& Given, const PluginModule& Plugin) {
 
 int main(int Count, char** Arguments) {
   WriteLineFeedsAsTheyStand();
+  UseUsersCharacterSet();
   Options Given;
   bool WantsHelp = false, WantsVersion = false;
   if (!ParseOptions(Count, Arguments, Given, WantsHelp, WantsVersion)) {

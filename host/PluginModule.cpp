@@ -1,14 +1,19 @@
 #include "PluginModule.h"
 
 #include <cstring>
+#include <vector>
+
+#include "config/ProfileParse.h"
 
 namespace quorvel::host {
 
 namespace {
 
-// Room that hosts commonly give: names fit in 256 bytes, values in 2048.
+// Field names fit in 256 bytes, as hosts commonly give. A value gets room
+// for the longest answer the module can give: a group name as long as the
+// key listing allows, which holds it with its zero byte and one more.
 constexpr std::int32_t NameRoom = 256;
-constexpr std::int32_t ValueRoom = 2048;
+constexpr std::int32_t ValueRoom = static_cast<std::int32_t>(ListingBufferSize);
 
 // Never more fields than this, so a module that answers every index cannot
 // keep the host asking.
@@ -62,10 +67,11 @@ FieldReply AskValue(const PluginModule& Plugin, const std::string& Path, std::in
                     std::int32_t Flags) {
   // The interface takes a writable path; the module gets its own copy.
   std::string PathCopy = Path;
-  char Value[ValueRoom] = {};
+  // On the heap, for its size.
+  std::vector<char> Value(ValueRoom, '\0');
   FieldReply Reply;
-  Reply.Code = Plugin.GetValue(PathCopy.data(), FieldIndex, 0, Value, ValueRoom, Flags);
-  if (Reply.Code == StringCode) Reply.Text = BufferText(Value, sizeof Value);
+  Reply.Code = Plugin.GetValue(PathCopy.data(), FieldIndex, 0, Value.data(), ValueRoom, Flags);
+  if (Reply.Code == StringCode) Reply.Text = BufferText(Value.data(), Value.size());
   return Reply;
 }
 

@@ -7,8 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "Columns.h"
 #include "HostSystem.h"
-#include "Output.h"
+#include "Json.h"
 #include "config/PathText.h"
 #include "config/PluginSettings.h"
 #include "grouping/GroupValue.h"
@@ -242,14 +243,14 @@ constexpr const char* DiffersText =
 
 // ---- Forms -----------------------------------------------------------------
 
+// A line of the block: its label in a column of its own, then its text.
 void AppendLine(std::string& Out, const std::string& Label, const std::string& Text) {
-  std::string Line = "  " + Label;
-  Line.resize(15, ' ');
-  Out += Line + Text + '\n';
+  static const std::vector<std::size_t> LabelWidth{11};  // "Folder test"
+  Out += AlignedLine({Label, Text}, LabelWidth, "  ");
 }
 
 std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std::string& FieldName) {
-  std::string Out = Each.Shown + '\n';
+  std::string Out = TerminalText(Each.Shown) + '\n';
   AppendLine(Out, "Asked as", Quoted(Each.Full));
   AppendLine(Out, "Folder test", FolderTestText(Each));
   if (Each.Matched) {
@@ -257,18 +258,22 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std
       AppendLine(Out, "Groups", "none in [group]");
     } else {
       AppendLine(Out, "Groups", std::to_string(Each.Groups.size()) + " in file order, every mask tried:");
-      std::size_t MaskWidth = 0;
-      for (const GroupReading& Group : Each.Groups)
-        for (const MaskReading& Mask : Group.Masks) MaskWidth = std::max(MaskWidth, DisplayWidth(Quoted(Mask.Mask)));
-      for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
-        const GroupReading& Group = Each.Groups[GroupIndex];
-        Out += "    " + std::to_string(GroupIndex + 1) + ". " + Quoted(Group.Name) + '\n';
+      // The masks of every group in one set of columns.
+      std::vector<std::vector<Cells>> MaskLines;
+      std::vector<Cells> AllMasks;
+      for (const GroupReading& Group : Each.Groups) {
+        std::vector<Cells> Lines;
         for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex) {
           const MaskReading& Mask = Group.Masks[MaskIndex];
-          const std::string Shown = Quoted(Mask.Mask);
-          Out += "         mask " + std::to_string(MaskIndex + 1) + "  " + Shown +
-                 std::string(MaskWidth - DisplayWidth(Shown) + 2, ' ') + VerdictText(Mask) + '\n';
+          Lines.push_back({"mask " + std::to_string(MaskIndex + 1), Quoted(Mask.Mask), VerdictText(Mask)});
+          AllMasks.push_back(Lines.back());
         }
+        MaskLines.push_back(std::move(Lines));
+      }
+      const std::vector<std::size_t> Widths = ColumnWidths(AllMasks);
+      for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
+        Out += "    " + std::to_string(GroupIndex + 1) + ". " + Quoted(Each.Groups[GroupIndex].Name) + '\n';
+        for (const Cells& Line : MaskLines[GroupIndex]) Out += AlignedLine(Line, Widths, "         ");
       }
     }
     AppendLine(Out, "Rule", RuleText(Each));
@@ -283,30 +288,14 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std
   return Out;
 }
 
-// Adds "Name":Value to the JSON object or array that Out has begun.
-void AddMember(std::string& Out, std::string_view Name, std::string_view Value) {
-  if (Out.back() != '{') Out += ',';
-  Out += '"';
-  Out += Name;
-  Out += "\":";
-  Out += Value;
+Json JsonReply(const FieldReply& Reply) {
+  Json Out = Json::object();
+  Out["code"] = Reply.Code;
+  Out["text"] = Reply.Code == StringCode ? JsonText(Reply.Text) : Json(nullptr);
+  return Out;
 }
 
-void AddElement(std::string& Out, std::string_view Value) {
-  if (Out.back() != '[') Out += ',';
-  Out += Value;
-}
-
-const char* JsonBool(bool Value) { return Value ? "true" : "false"; }
-
-std::string JsonReply(const FieldReply& Reply) {
-  std::string Out = "{";
-  AddMember(Out, "code", std::to_string(Reply.Code));
-  AddMember(Out, "text", Reply.Code == StringCode ? JsonString(Reply.Text) : "null");
-  return Out + '}';
-}
-
-std::string JsonTrap(const Trap& Each) {
+Json JsonTrap(const Trap& Each) {
   const char* Kind = "missing byte";
   switch (Each.Kind) {
     case TrapKind::BlankAtStart: Kind = "blank at start"; break;
@@ -314,72 +303,71 @@ std::string JsonTrap(const Trap& Each) {
     case TrapKind::PathSeparator: Kind = "path separator"; break;
     case TrapKind::MissingByte: break;
   }
-  std::string Out = "{";
-  AddMember(Out, "trap", JsonString(Kind));
-  AddMember(Out, "byte", JsonString(std::string(1, static_cast<char>(Each.Byte))));
-  AddMember(Out, "note", JsonString(TrapText(Each)));
-  return Out + '}';
+  Json Out = Json::object();
+  Out["trap"] = Kind;
+  Out["byte"] = JsonText(std::string(1, static_cast<char>(Each.Byte)));
+  Out["note"] = JsonText(TrapText(Each));
+  return Out;
 }
 
-std::string JsonMask(const MaskReading& Mask) {
+Json JsonMask(const MaskReading& Mask) {
   static constexpr const char* Verdicts[] = {"fits", "does not fit", "malformed"};
-  std::string Out = "{";
-  AddMember(Out, "mask", JsonString(Mask.Mask));
-  AddMember(Out, "verdict", JsonString(Verdicts[static_cast<int>(Mask.Verdict)]));
-  if (Mask.Verdict == MaskVerdict::Malformed) AddMember(Out, "message", JsonString(Mask.Fault));
-  std::string Traps = "[";
-  for (const Trap& Each : Mask.Traps) AddElement(Traps, JsonTrap(Each));
-  AddMember(Out, "traps", Traps + ']');
-  return Out + '}';
+  Json Out = Json::object();
+  Out["mask"] = JsonText(Mask.Mask);
+  Out["verdict"] = Verdicts[static_cast<int>(Mask.Verdict)];
+  if (Mask.Verdict == MaskVerdict::Malformed) Out["message"] = JsonText(Mask.Fault);
+  Json Traps = Json::array();
+  for (const Trap& Each : Mask.Traps) Traps.push_back(JsonTrap(Each));
+  Out["traps"] = std::move(Traps);
+  return Out;
 }
 
-std::string JsonObject(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
-                       const std::string& ConfigPath) {
-  std::string Out = "{";
-  AddMember(Out, "path", JsonString(Each.Shown));
-  AddMember(Out, "asked", JsonString(Each.Full));
-  AddMember(Out, "settings", JsonString(ConfigPath));
-  AddMember(Out, "exists", JsonBool(Each.Exists));
-  AddMember(Out, "folder", JsonBool(Each.Folder));
-  AddMember(Out, "directory", JsonBool(Each.GroupFolders));
-  AddMember(Out, "matched", !Each.Matched ? "null" : Each.Folder ? "\"full path\"" : "\"name part\"");
-  AddMember(Out, "text", Each.Matched ? JsonString(Each.Text) : "null");
-  AddMember(Out, "rule", !Each.Matched ? "null" : Each.Folder ? "\"first\"" : "\"last\"");
-  std::string Groups = "[";
+Json JsonObject(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
+                const std::string& ConfigPath) {
+  Json Out = Json::object();
+  Out["path"] = JsonText(Each.Shown);
+  Out["asked"] = JsonText(Each.Full);
+  Out["settings"] = JsonText(ConfigPath);
+  Out["exists"] = Each.Exists;
+  Out["folder"] = Each.Folder;
+  Out["directory"] = Each.GroupFolders;
+  Out["matched"] = !Each.Matched ? Json(nullptr) : Json(Each.Folder ? "full path" : "name part");
+  Out["text"] = Each.Matched ? JsonText(Each.Text) : Json(nullptr);
+  Out["rule"] = !Each.Matched ? Json(nullptr) : Json(Each.Folder ? "first" : "last");
+  Json Groups = Json::array();
   for (const GroupReading& Group : Each.Groups) {
-    std::string Object = "{";
-    AddMember(Object, "name", JsonString(Group.Name));
-    AddMember(Object, "fits", JsonBool(Group.Fits));
-    std::string Masks = "[";
-    for (const MaskReading& Mask : Group.Masks) AddElement(Masks, JsonMask(Mask));
-    AddMember(Object, "masks", Masks + ']');
-    AddElement(Groups, Object + '}');
+    Json Object = Json::object();
+    Object["name"] = JsonText(Group.Name);
+    Object["fits"] = Group.Fits;
+    Json Masks = Json::array();
+    for (const MaskReading& Mask : Group.Masks) Masks.push_back(JsonMask(Mask));
+    Object["masks"] = std::move(Masks);
+    Groups.push_back(std::move(Object));
   }
-  AddMember(Out, "groups", Groups + ']');
-  std::string Winner = "null";
+  Out["groups"] = std::move(Groups);
+  Json Winner = nullptr;
   if (Each.Winner) {
-    Winner = "{";
-    AddMember(Winner, "group", std::to_string(*Each.Winner + 1));
-    AddMember(Winner, "name", JsonString(Each.Groups[*Each.Winner].Name));
-    Winner += '}';
+    Winner = Json::object();
+    Winner["group"] = *Each.Winner + 1;
+    Winner["name"] = JsonText(Each.Groups[*Each.Winner].Name);
   }
-  AddMember(Out, "winner", Winner);
-  AddMember(Out, "fallback", Each.Matched && !Each.Winner ? JsonString(Each.Fallback) : "null");
-  AddMember(Out, "malformed", std::to_string(Each.Malformed));
-  AddMember(Out, "answer", JsonReply(Each.Answer));
-  std::string Reply = "{";
-  AddMember(Reply, "field", JsonString(FieldName));
-  AddMember(Reply, "code", std::to_string(Module.Code));
-  AddMember(Reply, "text", Module.Code == StringCode ? JsonString(Module.Text) : "null");
-  AddMember(Out, "module", Reply + '}');
-  AddMember(Out, "agrees", JsonBool(SameReply(Each.Answer, Module)));
-  return Out + '}';
+  Out["winner"] = std::move(Winner);
+  Out["fallback"] = Each.Matched && !Each.Winner ? JsonText(Each.Fallback) : Json(nullptr);
+  Out["malformed"] = Each.Malformed;
+  Out["answer"] = JsonReply(Each.Answer);
+  Json Reply = Json::object();
+  Reply["field"] = JsonText(FieldName);
+  Reply["code"] = Module.Code;
+  Reply["text"] = Module.Code == StringCode ? JsonText(Module.Text) : Json(nullptr);
+  Out["module"] = std::move(Reply);
+  Out["agrees"] = SameReply(Each.Answer, Module);
+  return Out;
 }
 
 }  // namespace
 
 WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
-                  bool Json) {
+                  bool AsJson) {
   const LeadByteSet& LeadBytes = UserLeadBytes();
   // The settings that the module reads: the file beside it.
   const std::string ConfigPath =
@@ -389,27 +377,26 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
   const std::string FieldName = !Fields.empty() ? Fields.front().Name : std::string();
 
   std::string Out;
-  if (Json) {
-    Out = "[";
-  } else {
-    Out = "Settings  " + ConfigPath + '\n';
+  std::vector<Json> Objects;
+  if (!AsJson) {
+    Out = TerminalText("Settings  " + ConfigPath) + '\n';
     if (!EntryExists(ConfigPath))
       Out += "          (no such file: every key has its default, and there are no groups)\n";
   }
   bool AnyMalformed = false, AnyDiffers = false;
-  for (std::size_t Index = 0; Index < Paths.size(); ++Index) {
-    const Explanation Each = Explain(Paths[Index], Settings, LeadBytes);
+  for (const std::string& Path : Paths) {
+    const Explanation Each = Explain(Path, Settings, LeadBytes);
     const FieldReply Module = AskValue(Plugin, Each.Full, 0, 1);
     AnyMalformed = AnyMalformed || Each.Malformed > 0;
     if (!SameReply(Each.Answer, Module)) {
       AnyDiffers = true;
-      std::fprintf(stderr, "quorvel-host: %s: the module answers %s, the explanation %s\n", Each.Shown.c_str(),
-                   ReplyText(Module).c_str(), ReplyText(Each.Answer).c_str());
+      std::fprintf(stderr, "quorvel-host: %s: the module answers %s, the explanation %s\n",
+                   TerminalText(Each.Shown).c_str(), ReplyText(Module).c_str(), ReplyText(Each.Answer).c_str());
     }
-    if (Json) Out += (Index > 0 ? ",\n" : "\n") + JsonObject(Each, Module, FieldName, ConfigPath);
+    if (AsJson) Objects.push_back(JsonObject(Each, Module, FieldName, ConfigPath));
     else Out += '\n' + BlockOf(Each, Module, FieldName);
   }
-  if (Json) Out += Paths.empty() ? "]\n" : "\n]\n";
+  if (AsJson) Out = JsonArrayLines(Objects);
   std::fwrite(Out.data(), 1, Out.size(), stdout);
   std::fflush(stdout);
   if (AnyDiffers) return WhyOutcome::ModuleDiffers;

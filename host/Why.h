@@ -22,6 +22,6 @@ enum class WhyOutcome {
 // JSON array of one object per path. Paths that name nothing are explained
 // too, as the Group field takes them: as files.
 WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
-                  bool Json);
+                  bool AsJson);
 
 }  // namespace quorvel::host

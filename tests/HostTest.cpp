@@ -336,12 +336,14 @@ TEST_F(Host, TsvAndJsonEscapeWhatNamesMayHold) {
             "[\n"
             "{\"path\":\"odd/a\\tb \\\"q\\\" c\\\\d\\ne.txt\",\"fields\":{\"Group\":{\"code\":8,\"text\":\"Texts\"},"
             "\"Size (Hex)\":{\"code\":8,\"text\":\"3 b\"},\"Size (Dec)\":{\"code\":8,\"text\":\"3 b\"}}},\n"
-            "{\"path\":\"odd/caf\xC3\xA9\\u00ff.zip\",\"fields\":{\"Group\":{\"code\":8,\"text\":\"Archives\"},"
+            "{\"path\":{\"bytes\":\"b2RkL2NhZsOp/y56aXA=\"},\"fields\":{\"Group\":{\"code\":8,\"text\":\"Archives\"},"
             "\"Size (Hex)\":{\"code\":8,\"text\":\"0 b\"},\"Size (Dec)\":{\"code\":8,\"text\":\"0 b\"}}}\n"
             "]\n");
-  // The table keeps one line per row.
+  // The table keeps one line per row: what a terminal does not show is
+  // written as its bytes' escapes.
   const ProgramRun Table = Ask({"-l", "odd"});
-  EXPECT_NE(Table.Out.find("odd/a?b \"q\" c\\d?e.txt  Texts"), std::string::npos) << Table.Out;
+  EXPECT_NE(Table.Out.find("odd/a\\x09b \"q\" c\\d\\x0Ae.txt  Texts"), std::string::npos) << Table.Out;
+  EXPECT_NE(Table.Out.find("odd/caf\xC3\xA9\\xFF.zip             Archives"), std::string::npos) << Table.Out;
 }
 
 std::string TsvUnescaped(const std::string& Cell) {
