@@ -1,6 +1,8 @@
 // A folder's total as the host asks for it (field 1, flags 0) against
-// `du -sbL`, which follows links as the walk does, on the same tree of
-// 100,000 files in 2,000 folders, with the cache warm for both.
+// `du -sbL` on the same tree of 100,000 files in 2,000 folders, with the
+// cache warm for both. The tree holds no links, where the two would differ
+// (du follows links to files as well, the walk only those to folders), so
+// both make the same queries: one for each entry and a listing of each folder.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>

@@ -336,16 +336,67 @@ TEST_F(FolderWalk, LevelsThatEachLinkTwiceToTheLevelBelowCountItsFilesOnce) {
   EXPECT_EQ(FolderTotal(Root), 40);
 }
 
-TEST_F(FolderWalk, LinksToFilesCountWhatTheyNameAndDanglingOnesNothing) {
+TEST_F(FolderWalk, ALinkToAnythingButAFolderIsAnEntryOfNoBytes) {
+  // As a Windows listing reports a link: by itself, holding no data. (Wine
+  // reports a Linux link with its target's size, so this is for POSIX.)
   if (!OnPosix()) GTEST_SKIP() << "what a listing reports for a link is the system's own on Windows";
-  File("f", 100);
-  std::error_code Error;
-  fs::create_symlink(At("f"), At("to-f"), Error);
-  ASSERT_FALSE(Error);
-  fs::create_symlink(At("gone"), At("to-gone"), Error);
-  ASSERT_FALSE(Error);
-  EXPECT_EQ(FolderTotal(Root), 200);
-  EXPECT_EQ(Ask(At("to-gone"), 1, 0).Text, "0 b");
+  // The tree walked is "tree", with a file of 100 bytes; beside it, outside,
+  // a file of 900 bytes and a folder holding 300.
+  enum Kind { Symbolic, Hard };
+  struct Case {
+    const char* Title;
+    Kind Made;
+    const char* Target;  // relative to the test's folder, or a full path
+    std::int64_t TreeTotal;
+    bool LinkIsFolder;     // so that a request for the link's own path with flags 1 is put off
+    const char* LinkText;  // the size request for the link's own path, flags 0
+  };
+  const Case Cases[] = {
+      {"a link to a file inside the tree", Symbolic, "tree/f", 100, false, "0 b"},
+      {"a link to a file outside the tree", Symbolic, "outside/big", 100, false, "0 b"},
+      {"a link to nothing", Symbolic, "tree/gone", 100, false, "0 b"},
+      {"a link to a link to a file", Symbolic, "outside/to-f", 100, false, "0 b"},
+      {"a link to a device", Symbolic, "/dev/null", 100, false, "0 b"},
+      {"a link to a folder outside the tree", Symbolic, "outside/folder", 400, true, "300 b"},
+      {"a link to a link to a folder", Symbolic, "outside/to-folder", 400, true, "300 b"},
+      {"a hard link to a file inside the tree", Hard, "tree/f", 200, false, "100 b"},
+      {"a hard link to a file outside the tree", Hard, "outside/big", 1000, false, "900 b"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    Reset();
+    Folder("tree");
+    File("tree/f", 100);
+    Folder("outside/folder");
+    File("outside/big", 900);
+    File("outside/folder/x", 300);
+    // Links between links stand outside the tree, where they add nothing.
+    std::error_code Error;
+    fs::create_symlink(At("tree/f"), At("outside/to-f"), Error);
+    fs::create_directory_symlink(At("outside/folder"), At("outside/to-folder"), Error);
+    ASSERT_FALSE(Error);
+    const std::string Target = C.Target[0] == '/' ? C.Target : At(C.Target);
+    if (C.Made == Symbolic)
+      fs::create_symlink(Target, At("tree/link"), Error);
+    else
+      fs::create_hard_link(Target, At("tree/link"), Error);
+    ASSERT_FALSE(Error) << Error.message();
+    EXPECT_EQ(FolderTotal(At("tree")), C.TreeTotal);
+    EXPECT_EQ(Ask(At("tree/link"), 1, 0).Text, C.LinkText);
+    EXPECT_EQ(Ask(At("tree/link"), 1, 1).Code, C.LinkIsFolder ? -4 : 8);
+  }
+}
+
+TEST_F(FolderWalk, ManyLinksToOneFileCountItOnce) {
+  if (!OnPosix()) GTEST_SKIP() << "what a listing reports for a link is the system's own on Windows";
+  File("big", 1048576);
+  for (int Index = 0; Index < 10; ++Index) {
+    std::error_code Error;
+    fs::create_symlink(Index % 2 ? At("big") : "big", At("link" + std::to_string(Index)), Error);
+    ASSERT_FALSE(Error);
+  }
+  EXPECT_EQ(FolderTotal(Root), 1048576);
+  EXPECT_EQ(Ask(Root, 1, 0).Text, "1 M");
 }
 
 TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {

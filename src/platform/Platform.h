@@ -114,8 +114,8 @@ std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path);
 // One entry of a folder listing, valid during the visit only.
 struct FolderEntry {
   std::string_view Name;  // in the walk's form, as the listing gives it, "." and ".." included
-  // What the listing reports: the size of a file (of a link's target on
-  // POSIX, 0 for a link whose target is missing), 0 for a folder.
+  // What the listing reports: the size of a file, 0 for a folder and for a
+  // link to anything but a folder (a link holds no data).
   std::int64_t Size = 0;
   bool IsFolder = false;  // the folder test on the folder's path extended by Name
   // For folders where the listing has it for free; otherwise empty, and

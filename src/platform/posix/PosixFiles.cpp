@@ -2,10 +2,11 @@
 //
 // A listing reads the folder's entries with getdents64 into one buffer (with
 // no stat of the folder itself, which opendir would make) and answers each
-// entry with one fstatat relative to the open folder, following links: the
-// folder test and the size in one call, with the answer that stat on the
-// composed child path gives, but without the kernel walking that whole path
-// again for every entry. The one place the two differ is a composed path of
+// entry with one fstatat relative to the open folder, not following links:
+// the folder test and the size in one call, without the kernel walking the
+// whole composed path again for every entry. Only a link costs a second
+// call, which follows it to tell whether it leads to a folder. The one place
+// the two differ from stat on the composed child path is a composed path of
 // PATH_MAX bytes or more, which stat refuses; such an entry fails the folder
 // test here as well. (Past the kernel's limit of links in one path, stat
 // fails where fstatat does not; but opening such a folder fails too, so it
@@ -16,9 +17,13 @@
 // may be read but not searched) they would count as non-folders of 0 bytes,
 // which adds the same nothing.
 //
-// A link whose target is missing is still an entry of its folder, as it is
-// in a Windows listing, where a link reports 0 bytes: it is no folder, and it
-// counts 0 bytes both in a listing and when asked for by its own path.
+// Links count as a Windows listing counts them. There an entry describes the
+// link itself, not its target, and a link holds no data: a link to a file,
+// to a device or to nothing is a non-folder of 0 bytes, in a listing and when
+// asked for by its own path, and only a link to a folder is a folder. So a
+// file counts once however many links name it, and a link to a file outside
+// the tree adds nothing. Hard links are names of one file like any other, and
+// each counts its size, as each does in a Windows listing.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -49,12 +54,14 @@ bool IsFolder(const std::string& Path) {
 
 std::optional<std::int64_t> FileSize(const std::string& Path) {
   struct stat Info;
-  if (stat(Path.c_str(), &Info) == 0) {
-    if (S_ISDIR(Info.st_mode)) return std::nullopt;
-    return static_cast<std::int64_t>(Info.st_size);
+  if (lstat(Path.c_str(), &Info) != 0) return std::nullopt;
+  if (S_ISLNK(Info.st_mode)) {
+    // A link to a folder is the folder, which has no size of its own.
+    if (stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode)) return std::nullopt;
+    return 0;
   }
-  if (lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) return 0;
-  return std::nullopt;
+  if (S_ISDIR(Info.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(Info.st_size);
 }
 
 // A walk's paths and names are the host's bytes as they are.
@@ -96,10 +103,12 @@ bool ListFolder(const WalkPath& Listed, VisitEntry Visit, void* Context) {
         continue;
       }
       struct stat Info;
-      const bool Named = fstatat(Listing.Get(), Item->d_name, &Info, 0) == 0;
+      bool Named = fstatat(Listing.Get(), Item->d_name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
+      const bool Link = Named && S_ISLNK(Info.st_mode);
+      if (Link) Named = fstatat(Listing.Get(), Item->d_name, &Info, 0) == 0;
       const bool Folder = Named && S_ISDIR(Info.st_mode);
       Entry.IsFolder = Folder && ChildPrefix + Entry.Name.size() < PATH_MAX;
-      Entry.Size = Named && !Folder ? static_cast<std::int64_t>(Info.st_size) : 0;
+      Entry.Size = Named && !Folder && !Link ? static_cast<std::int64_t>(Info.st_size) : 0;
       Entry.Identity.reset();
       if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
       Visit(Context, Entry);
