@@ -102,8 +102,6 @@ TEST(Settings, EveryKeyAndItsDefault) {
 
   PluginSettings Cut;
   Cut.FallbackGroup = std::string(2047, 'z');
-  const std::string LongMaskList(2047, 'm');
-  Cut.Groups = {{"Long", LongMaskList}};
 
   PluginSettings AfterBigLine;
   AfterBigLine.FallbackGroup = "after";
@@ -139,7 +137,7 @@ TEST(Settings, EveryKeyAndItsDefault) {
       {"a group name that a zero byte leaves ending in a blank is looked up trimmed",
        "[group]\nc=*.c\n c \0x=*.x\n"s, WithGroups({{"c", "*.c"}, {"c ", "*.c"}})},
       {"values of 2048 bytes or more keep their first 2047",
-       "[config]\nlast=" + std::string(3000, 'z') + "\n[group]\nLong=" + std::string(2048, 'm') + "\n", Cut},
+       "[config]\nlast=" + std::string(3000, 'z') + "\n", Cut},
       {"a line of 1 MB is read past",
        "[config]\n" + std::string(1 << 20, 'j') + "\nlast=after\n", AfterBigLine},
       {"a file of 10 MB is read to its end",
@@ -231,20 +229,105 @@ TEST(Settings, FilesThatCannotBeReadGiveDefaults) {
   }
 }
 
-TEST(Settings, AGroupListingOverTheLimitEndsInTheCutName) {
-  // 2100 names of 8 bytes each in the listing: 16,800 bytes, of which the
-  // first 16,382 are kept, so the 2048th name is cut to "key204".
+// "[group]" with the keys Name(0) to Name(Count - 1), each with Value(Index).
+template <typename NameOf, typename ValueOf>
+std::string GroupKeys(int Count, NameOf Name, ValueOf Value) {
   std::string File = "[group]\n";
-  for (int Index = 0; Index < 2100; ++Index) {
-    char Line[32];
-    std::snprintf(Line, sizeof Line, "key%04d=*.%d\n", Index, Index);
-    File += Line;
+  for (int Index = 0; Index < Count; ++Index) File += Name(Index) + "=" + Value(Index) + "\n";
+  return File;
+}
+
+std::string Numbered(const char* Format, int Index) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, Format, Index);
+  return Text;
+}
+
+// The listing holds 16,382 bytes of names, each with its zero byte. The name
+// that the limit cuts short names no key of the file and is no group; the
+// names after it are no groups either.
+TEST(Settings, TheListingLimitLeavesOutTheCutNameAndAllAfterIt) {
+  struct Case {
+    const char* Title;
+    std::string File;
+    std::size_t Groups;
+    std::pair<std::string, std::string> Last;  // the last group
+    std::size_t LeftOut;
+  };
+  const std::string Long16382(16382, 'a'), Long16383(16383, 'a');
+  const Case Cases[] = {
+      // 8 bytes a name: 2047 whole names, and "key2047" would be cut to "key204".
+      {"2100 names of 7 bytes", GroupKeys(2100, [](int I) { return Numbered("key%04d", I); },
+                                          [](int I) { return Numbered("*.%d", I); }),
+       2047, {"key2046", "*.2046"}, 53},
+      // 6 bytes a name: 2730 whole names, and "G2731" would be cut to "G2",
+      // a group of "*.*" that took every name with a dot.
+      {"5000 names of 5 bytes", GroupKeys(5000, [](int I) { return Numbered("G%04d", I + 1); },
+                                          [](int I) { return Numbered("*.e%04d", I + 1); }),
+       2730, {"G2730", "*.e2730"}, 2270},
+      {"one name of 16,383 bytes is cut", "[group]\n" + Long16383 + "=*.x\n", 0, {}, 1},
+      {"one name of 16,382 bytes is whole, though its zero byte is lost", "[group]\n" + Long16382 + "=*.x\nb=*.b\n",
+       1, {Long16382, "*.x"}, 1},
+      {"a whole name that ends the listing leaves no cut name", "[group]\n" + std::string(16381, 'a') + "=*.x\nb=*.b\n",
+       1, {std::string(16381, 'a'), "*.x"}, 1},
+      {"the keys after an empty name are no groups and are not counted", "[group]\nA=*.a\n=*.e\nB=*.b\n", 1, {"A", "*.a"}, 0},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    const TempFolder Folder;
+    const std::string Path = Folder.PathOf("quorvel.ini");
+    WriteFile(Path, C.File);
+    const GroupList Groups = GroupsOf(ReadPluginSettingsFrom(Path));
+    ASSERT_EQ(Groups.size(), C.Groups);
+    if (!Groups.empty()) {
+      EXPECT_EQ(Groups.back(), C.Last);
+    }
+    const GroupCuts Cuts = ReadGroupCuts(Path);
+    EXPECT_EQ(Cuts.GroupsLeftOut, C.LeftOut);
+    EXPECT_TRUE(Cuts.ShortLists.empty());
   }
-  const GroupList Groups = GroupsOf(ReadFromText(File));
-  ASSERT_EQ(Groups.size(), 2048u);
-  EXPECT_EQ(Groups[0], (std::pair<std::string, std::string>{"key0000", "*.0"}));
-  EXPECT_EQ(Groups[2046], (std::pair<std::string, std::string>{"key2046", "*.2046"}));
-  EXPECT_EQ(Groups[2047], (std::pair<std::string, std::string>{"key204", "*.*"}));
+}
+
+// A mask list is read up to 2,047 bytes; only the masks that lie whole within
+// them are kept, and the piece at the cut is no mask.
+TEST(Settings, AMaskListOverTheValueLimitKeepsItsWholeMasks) {
+  struct Case {
+    const char* Title;
+    std::string List;
+    std::optional<std::string> Kept;  // nothing: no mask is whole, so there is no group
+    std::size_t MasksKept, MasksLost;
+  };
+  const std::string X2041(2041, 'x'), A2047(2047, 'a');
+  const Case Cases[] = {
+      {"a cut right after a '*' leaves no \"*\"", "*.a;" + X2041 + ";*.zip;*.b", "*.a;" + X2041, 2, 2},
+      {"a ';' just past the limit ends a whole mask", A2047 + ";*.b", A2047, 1, 1},
+      {"a ';' as the last byte kept ends a whole mask and leaves no empty one",
+       std::string(2046, 'a') + ";*.b", std::string(2046, 'a'), 1, 1},
+      {"a list of one long mask keeps none", std::string(3000, 'm'), std::nullopt, 0, 1},
+      {"a quoted list is cut in its content", "\"*.a;" + X2041 + ";*.zip\"", "*.a;" + X2041, 2, 1},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    const TempFolder Folder;
+    const std::string Path = Folder.PathOf("quorvel.ini");
+    WriteFile(Path, "[group]\nFirst=*.f\nLong=" + C.List + "\nlong=*.other\nLast=*.l\n");
+    const std::string Kept = C.Kept.value_or("");
+    GroupList Expected = {{"First", "*.f"}};
+    if (C.Kept) Expected.insert(Expected.end(), {{"Long", Kept}, {"long", Kept}});
+    Expected.push_back({"Last", "*.l"});
+    EXPECT_EQ(GroupsOf(ReadPluginSettingsFrom(Path)), Expected);
+    // Both keys of the name look up the first one's list, and both lose masks.
+    const GroupCuts Cuts = ReadGroupCuts(Path);
+    EXPECT_EQ(Cuts.GroupsLeftOut, 0u);
+    ASSERT_EQ(Cuts.ShortLists.size(), 2u);
+    for (std::size_t Index = 0; Index < 2; ++Index) {
+      const GroupCuts::ShortList& Short = Cuts.ShortLists[Index];
+      EXPECT_EQ(Short.Place, Index + 1);
+      EXPECT_EQ(Short.Name, Index == 0 ? "Long" : "long");
+      EXPECT_EQ(Short.MasksKept, C.MasksKept);
+      EXPECT_EQ(Short.MasksLost, C.MasksLost);
+    }
+  }
 }
 
 }  // namespace

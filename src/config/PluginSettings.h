@@ -42,4 +42,28 @@ PluginSettings ReadPluginSettings();
 // the module.
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath);
 
+// What the reader's two limits cut from the "group" section of a file, which
+// the settings therefore leave out; for telling a user, never read by a
+// request.
+struct GroupCuts {
+  // The keys of "group" that the listing's 16,384 bytes leave out, in file
+  // order up to the first empty name: the one cut short at the limit and all
+  // after it. None of them is a group.
+  std::size_t GroupsLeftOut = 0;
+  // A group whose mask list is longer than 2,047 bytes. It keeps only the
+  // masks that lie whole within those bytes; with none, it is no group.
+  struct ShortList {
+    // Its place among the whole names of the key list, from 0: its index in
+    // Groups unless an earlier list kept no mask.
+    std::size_t Place = 0;
+    std::string Name;
+    std::size_t MasksKept = 0;
+    std::size_t MasksLost = 0;  // the masks of the whole list after those, the cut one included
+  };
+  std::vector<ShortList> ShortLists;  // in file order
+};
+
+// The cuts of the file at ConfigPath, read as ReadPluginSettingsFrom reads it.
+GroupCuts ReadGroupCuts(const std::string& ConfigPath);
+
 }  // namespace quorvel

@@ -79,6 +79,15 @@ std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::stri
   return Names;
 }
 
+KeyListCut FindProfileKeyCut(const ProfileFile& File, std::string_view Section) {
+  return FindKeyListCut(*File, Section);
+}
+
+std::optional<std::string_view> ReadWholeProfileText(const ProfileFile& File, std::string_view Section,
+                                                     std::string_view Key) {
+  return FindWholeValue(*File, Section, Key);
+}
+
 std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Section) {
   std::string Block;
   VisitListedKeys(*File, Section, AppendName, &Block);

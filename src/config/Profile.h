@@ -51,6 +51,15 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
 // no keys. Section holds no zero byte. The names are views of File.
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section);
 
+// How the listing's limit cuts the key list of Section (KeyListCut): how many
+// of its first names are whole keys, and how many keys follow them.
+KeyListCut FindProfileKeyCut(const ProfileFile& File, std::string_view Section);
+
+// The value of Key in Section as ReadProfileText finds it, before the cut to
+// 2047 bytes; nothing where the default applies.
+std::optional<std::string_view> ReadWholeProfileText(const ProfileFile& File, std::string_view Section,
+                                                     std::string_view Key);
+
 // The listing of Section as GetPrivateProfileStringA delivers it into a
 // buffer of 16,384 bytes: the bytes that its result counts, each name ended
 // by a zero byte, empty names included, a cut name at the end when the list

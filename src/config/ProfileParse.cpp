@@ -323,6 +323,36 @@ std::string_view DeliveredDefault(std::string_view Default) noexcept {
   return Default.substr(0, MaxValue);
 }
 
+KeyListCut FindKeyListCut(const ParsedProfile& Profile, std::string_view Section) noexcept {
+  constexpr std::size_t MaxListing = ListingBufferSize - 2;
+  KeyListCut Cut;
+  const std::optional<SectionEntries> Found = FindSection(Profile, Section);
+  if (!Found) return Cut;
+  std::size_t Listed = 0;
+  for (std::uint32_t Index = Found->First; Index < Found->End; ++Index) {
+    const ProfileLine& Entry = Profile.Lines[Index];
+    const std::string_view Name = NameOf(Profile, Entry);
+    if (!Entry.HasValue || Name.starts_with(';')) continue;
+    if (Name.empty()) break;
+    // A name is whole when all its bytes are listed; its zero byte may be lost.
+    if (Cut.KeysLeftOut == 0 && Listed < MaxListing && Name.size() <= MaxListing - Listed) {
+      ++Cut.WholeNames;
+      Listed += Name.size() + 1;
+    } else {
+      ++Cut.KeysLeftOut;
+    }
+  }
+  return Cut;
+}
+
+std::optional<std::string_view> FindWholeValue(const ParsedProfile& Profile, std::string_view Section,
+                                               std::string_view Key) noexcept {
+  const SectionEntries Found = FindSection(Profile, TrimBlanks(Section)).value_or(SectionEntries{});
+  const ProfileLine* Entry = FirstEntryNamed(Profile, Found.First, Found.End, TrimBlanks(Key));
+  if (Entry == nullptr || !Entry->HasValue) return std::nullopt;
+  return TextOf(Profile, Entry->ValueBegin, Entry->ValueSize);
+}
+
 void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context) {
   WalkListing(Profile, Section, false, Visit, Context);
 }

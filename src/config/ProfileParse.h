@@ -97,4 +97,19 @@ void VisitListedKeys(const ParsedProfile& Profile, std::string_view Section, Vis
 // stops. The empty name is not handed over.
 void VisitKeyList(const ParsedProfile& Profile, std::string_view Section, VisitListedKey Visit, void* Context);
 
+// How the limit of the listing call cuts the key list of Section: the first
+// WholeNames names of VisitKeyList are keys as the file holds them, and
+// KeysLeftOut more keys follow them in the section, up to its first empty
+// name, the one that the limit cuts short included.
+struct KeyListCut {
+  std::size_t WholeNames = 0;
+  std::size_t KeysLeftOut = 0;
+};
+KeyListCut FindKeyListCut(const ParsedProfile& Profile, std::string_view Section) noexcept;
+
+// The value of Key in Section as a lookup finds it, but whole, not cut to
+// 2047 bytes; nothing where the default applies.
+std::optional<std::string_view> FindWholeValue(const ParsedProfile& Profile, std::string_view Section,
+                                               std::string_view Key) noexcept;
+
 }  // namespace quorvel
