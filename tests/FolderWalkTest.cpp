@@ -273,7 +273,7 @@ TEST_F(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
 std::vector<std::string> ListedFolders(const std::string& Folder) {
   std::vector<std::string> Names;
   ListFolder(
-      WalkPathOf(Folder),
+      WalkPathOf(Folder), nullptr,
       [](void* Context, const FolderEntry& Entry) {
         if (Entry.IsFolder && Entry.Name != WalkNameOf(".") && Entry.Name != WalkNameOf(".."))
           static_cast<std::vector<std::string>*>(Context)->emplace_back(Entry.Name);

@@ -119,7 +119,10 @@ struct FolderEntry {
   std::int64_t Size = 0;
   bool IsFolder = false;  // the folder test on the folder's path extended by Name
   // For folders where the listing has it for free; otherwise empty, and
-  // IdentifyFolder on the child path gives it.
+  // IdentifyFolder on the child path gives it. POSIX: from the query that
+  // is the folder test. Windows: the listing's file index on the volume of
+  // the folder listed, for a sub-folder that is no reparse point (a link,
+  // a junction, a mount point), which alone can lead to another volume.
   std::optional<FolderIdentity> Identity;
 };
 
@@ -130,9 +133,12 @@ using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 // Lists every entry of the folder at Folder, hidden and system ones
 // included, in the order of the listing, and closes the listing before it
 // returns (also when Visit throws), so one walk holds at most one listing
-// open however deep it goes. A folder that cannot be listed (no access, gone,
-// a path past the system's own limit) visits nothing and gives false.
-bool ListFolder(const WalkPath& Folder, VisitEntry Visit, void* Context);
+// open however deep it goes. Identity is the folder's own when the walk has
+// it, else null: Windows takes the volume of its sub-folders from it, as the
+// query of a volume costs far more than a listing. A folder that cannot be
+// listed (no access, gone, a path past the system's own limit) visits
+// nothing and gives false.
+bool ListFolder(const WalkPath& Folder, const FolderIdentity* Identity, VisitEntry Visit, void* Context);
 
 // For tests only, where every folder can be listed (tests run with full
 // rights): ListFolder refuses the folder whose walk path is that of the

@@ -99,9 +99,9 @@ struct WalkedFolders {
 };
 
 // Whether Identity is walked here for the first time in the request.
-bool FirstWalk(WalkedFolders& Walked, FolderIdentity&& Identity) {
+bool FirstWalk(WalkedFolders& Walked, const FolderIdentity& Identity) {
   if (Identity.Place.empty()) return Walked.ByNumber.insert({Identity.Volume, Identity.Index}).second;
-  return Walked.ByPlace.insert(std::move(Identity)).second;
+  return Walked.ByPlace.insert(Identity).second;
 }
 
 }  // namespace
@@ -115,11 +115,11 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
 
   // Lists the folder at Path, adds its sizes and puts it on the branch,
   // unless its identity tells that it has been walked already.
-  const auto Enter = [&](std::optional<FolderIdentity> Identity) {
-    if (Identity && !FirstWalk(Walked, std::move(*Identity))) return;
+  const auto Enter = [&](const std::optional<FolderIdentity>& Identity) {
+    if (Identity && !FirstWalk(Walked, *Identity)) return;
     Frame Entered{Path.Units.size(), {}, 0};
     Tally Counted{0, &Entered.SubFolders, Dot, DotDot};
-    ListFolder(Path, TallyEntry, &Counted);
+    ListFolder(Path, Identity ? &*Identity : nullptr, TallyEntry, &Counted);
     Total = AddSize(Total, Counted.Total);
     Branch.push_back(std::move(Entered));
   };

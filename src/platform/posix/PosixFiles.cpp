@@ -80,7 +80,7 @@ std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
   return IdentityOf(Info);
 }
 
-bool ListFolder(const WalkPath& Listed, VisitEntry Visit, void* Context) {
+bool ListFolder(const WalkPath& Listed, const FolderIdentity*, VisitEntry Visit, void* Context) {
   const std::string& FolderPath = Listed.Units;
   if (!RefusedListing.empty() && FolderPath == RefusedListing) return false;
   const Descriptor Listing(open(FolderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,10 @@ std::wstring WideText(std::string_view Units) {
   std::memcpy(Wide.data(), Units.data(), Wide.size() * sizeof(wchar_t));
   return Wide;
 }
+
+// The room for one batch of a listing: big enough that a folder of many
+// entries takes few calls, small enough for every walk to take at once.
+constexpr DWORD ListingBatchBytes = 64 * 1024;
 
 bool EndsInSeparator(std::string_view Units) noexcept {
   return Units.size() >= 2 && Units[Units.size() - 2] == '\\' && Units[Units.size() - 1] == '\0';
@@ -133,30 +138,54 @@ std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
   return Identity;
 }
 
-bool ListFolder(const WalkPath& Folder, VisitEntry Visit, void* Context) {
+bool ListFolder(const WalkPath& Folder, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
   if (Folder.Units.empty()) return false;
   if (!RefusedListing.empty() && Folder.Units == RefusedListing) return false;
   std::wstring Child = WideText(Folder.Units);
+  // A listing through the folder's own handle gives each entry's file index
+  // beside its name, size and attributes, so that a sub-folder needs no
+  // query of its own to be known; it costs what a search costs.
+  const FileHandle Listing(CreateFileW(Child.c_str(), FILE_LIST_DIRECTORY,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!Listing) return false;
   if (!Child.ends_with(L'\\')) Child += L'\\';
   const std::size_t ChildPrefix = Child.size();
-  Child += L'*';
-  WIN32_FIND_DATAW Data;
-  // The basic level skips the short names, and the large fetch asks for the
-  // entries in bigger batches; the entries are the same.
-  const FindHandle Search(FindFirstFileExW(Child.c_str(), FindExInfoBasic, &Data, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH));
-  if (!Search) return false;
+  // The folder's own volume is its plain sub-folders' volume; a serial of 0
+  // needs each folder's place (see FolderIdentity), which only its own query
+  // gives.
+  const bool SameVolume = Identity != nullptr && Identity->Place.empty();
+  // On the heap: a host thread's stack is small.
+  const std::unique_ptr<std::uint64_t[]> Batch(new std::uint64_t[ListingBatchBytes / sizeof(std::uint64_t)]);
+  FILE_INFO_BY_HANDLE_CLASS Class = FileIdBothDirectoryRestartInfo;
   FolderEntry Entry;
-  do {
-    const std::size_t Length = wcslen(Data.cFileName);
-    Child.resize(ChildPrefix);
-    Child.append(Data.cFileName, Length);
-    Entry.Name = std::string_view(reinterpret_cast<const char*>(Data.cFileName), Length * sizeof(wchar_t));
-    Entry.Size = SizeOf(Data);
-    const DWORD Attributes = GetFileAttributesW(Child.c_str());
-    Entry.IsFolder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    Visit(Context, Entry);
-  } while (FindNextFileW(Search.Get(), &Data));
+  while (GetFileInformationByHandleEx(Listing.Get(), Class, Batch.get(), ListingBatchBytes)) {
+    Class = FileIdBothDirectoryInfo;
+    const char* Next = reinterpret_cast<const char*>(Batch.get());
+    for (;;) {
+      const FILE_ID_BOTH_DIR_INFO& Item = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(Next);
+      const std::wstring_view Name(Item.FileName, Item.FileNameLength / sizeof(wchar_t));
+      Entry.Name = std::string_view(reinterpret_cast<const char*>(Name.data()), Name.size() * sizeof(wchar_t));
+      Entry.Identity.reset();
+      if (Name == L"." || Name == L"..") {
+        // Folders, told without a query: in the "\\?\" form the system
+        // takes them as names, which no entry has, and the query fails.
+        Entry.IsFolder = true;
+        Entry.Size = 0;
+      } else {
+        Child.resize(ChildPrefix);
+        Child += Name;
+        const DWORD Attributes = GetFileAttributesW(Child.c_str());
+        Entry.IsFolder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        Entry.Size = static_cast<std::int64_t>(Item.EndOfFile.QuadPart);
+        if (Entry.IsFolder && SameVolume && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+          Entry.Identity = FolderIdentity{Identity->Volume, static_cast<std::uint64_t>(Item.FileId.QuadPart), {}};
+      }
+      Visit(Context, Entry);
+      if (Item.NextEntryOffset == 0) break;
+      Next += Item.NextEntryOffset;
+    }
+  }
   return true;
 }
 
