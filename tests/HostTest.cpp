@@ -2,6 +2,8 @@
 // a copy of the built module with its own quorvel.ini and a small tree.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +125,8 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
     dup2(Nothing, 0);
     dup2(Out, 1);
     dup2(Err, 2);
+    // Columns are measured under one locale, whatever the user's is.
+    setenv("LC_ALL", "C.UTF-8", 1);
     execv(Program.c_str(), Argv.data());
     _exit(127);
   }
@@ -793,6 +797,300 @@ TEST_F(Host, WhyExplainsEveryRowOfTheExampleTree) {
   for (const auto& Pair : Known)
     EXPECT_NE(std::find(Expected.begin(), Expected.end(), std::make_pair(WithSeparators(Pair.first), Pair.second)),
               Expected.end()) << Pair.first;
+}
+
+// ---- Names in other scripts, and bytes that are no text ---------------------
+
+// A name of the folder below, as the table shows it.
+struct ShownName {
+  std::string Bytes;    // the name as the system lists it
+  std::string Shown;    // as the table and `check` show it
+  std::size_t Columns;  // the columns that a terminal gives Shown
+};
+
+// A byte that does not decode: on POSIX any byte that begins no UTF-8
+// sequence; in code page 1252 one that it leaves undefined, in 932 another.
+char UndecodableByte() {
+  if (ChildSeparator() == '/') return '\xFF';
+  return UserLeadBytes()[0x81] ? '\x80' : '\x81';
+}
+
+// Names that the system can hold, in the scripts of its character set, and
+// (on POSIX) one that is no UTF-8 at all: a file of each, plus other.bin.
+std::vector<ShownName> NamesOfThisSystem() {
+  if (ChildSeparator() == '/')
+    return {{"abcdef.txt", "abcdef.txt", 10},
+            {"cafe\xCC\x81.txt", "cafe\xCC\x81.txt", 8},  // a combining accent takes no column
+            {"caf\xC3\xA9", "caf\xC3\xA9", 4},
+            {"caf\xE9", "caf\\xE9", 7},
+            {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", 10}};
+  if (UserLeadBytes()[0x93])  // code page 932: kanji take two columns, half-width kana one
+    return {{"abcdef.txt", "abcdef.txt", 10},
+            {"\x93\xFA\x96\x7B\x8C\xEA.txt", "\x93\xFA\x96\x7B\x8C\xEA.txt", 10},
+            {"\xB6\xCC\xAA.txt", "\xB6\xCC\xAA.txt", 7}};
+  return {{"abcdef.txt", "abcdef.txt", 10}, {"caf\xC3\xA9", "caf\xC3\xA9", 5}, {"caf\xE9", "caf\xE9", 4}};
+}
+
+// As a panel sorts: without regard to case for a to z, then by bytes.
+bool PanelBefore(const std::string& Left, const std::string& Right) {
+  const auto Folded = [](const std::string& Text) {
+    std::string Out = Text;
+    for (char& Byte : Out)
+      if (Byte >= 'a' && Byte <= 'z') Byte = static_cast<char>(Byte - 'a' + 'A');
+    return Out;
+  };
+  const auto Unsigned = [](char A, char B) { return static_cast<unsigned char>(A) < static_cast<unsigned char>(B); };
+  const std::string A = Folded(Left), B = Folded(Right);
+  if (A != B) return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(), Unsigned);
+  return std::lexicographical_compare(Left.begin(), Left.end(), Right.begin(), Right.end(), Unsigned);
+}
+
+// Text padded with blanks to Columns, Text itself taking Taken.
+std::string Padded(const std::string& Text, std::size_t Taken, std::size_t Columns) {
+  return Text + std::string(Columns > Taken ? Columns - Taken : 0, ' ');
+}
+
+// Standard base64, decoded; "!" where it is no base64.
+std::string FromBase64(const std::string& Text) {
+  static const std::string Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (Text.size() % 4 != 0) return "!";
+  std::string Out;
+  for (std::size_t Index = 0; Index < Text.size(); Index += 4) {
+    std::uint32_t Group = 0;
+    int Pads = 0;
+    for (std::size_t At = Index; At < Index + 4; ++At) {
+      const std::size_t Digit = Text[At] == '=' ? (++Pads, 0) : Digits.find(Text[At]);
+      if (Digit == std::string::npos || (Pads > 0 && Text[At] != '=')) return "!";
+      Group = Group << 6 | static_cast<std::uint32_t>(Digit);
+    }
+    Out += static_cast<char>(Group >> 16);
+    if (Pads < 2) Out += static_cast<char>(Group >> 8 & 0xFF);
+    if (Pads < 1) Out += static_cast<char>(Group & 0xFF);
+  }
+  return Out;
+}
+
+// The bytes that a JSON text stands for: a string is UTF-8, which on Windows
+// stands for the ANSI code page's characters; {"bytes": B} stands for the
+// base64 B. "<not a text>" for anything else.
+std::string BytesOf(const nlohmann::json& Value) {
+  if (Value.is_object() && Value.size() == 1 && Value.contains("bytes") && Value["bytes"].is_string())
+    return FromBase64(Value["bytes"].get<std::string>());
+  if (!Value.is_string()) return "<not a text>";
+  const std::string Utf8 = Value.get<std::string>();
+#if defined(_WIN32)
+  const int WideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
+  std::wstring Wide(static_cast<std::size_t>(WideLength), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(), WideLength);
+  const int Length = WideCharToMultiByte(CP_ACP, 0, Wide.data(), WideLength, nullptr, 0, nullptr, nullptr);
+  std::string Ansi(static_cast<std::size_t>(Length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, Wide.data(), WideLength, Ansi.data(), Length, nullptr, nullptr);
+  return Ansi;
+#else
+  return Utf8;
+#endif
+}
+
+// Parsed with a real JSON parser; a failure to parse is a failure of the test.
+nlohmann::json ParsedJson(const std::string& Text) {
+  try {
+    return nlohmann::json::parse(Text);
+  } catch (const nlohmann::json::exception& Fault) {
+    ADD_FAILURE() << "not JSON: " << Fault.what() << "\n" << Text;
+    return nlohmann::json::array();
+  }
+}
+
+// An empty file named by the bytes Name, whatever the system's own form.
+void MakeNamedFile(const fs::path& Folder, const std::string& Name) {
+#if defined(_WIN32)
+  const std::string Path = Folder.string() + "\\" + Name;
+  HANDLE File = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(File, INVALID_HANDLE_VALUE) << Path;
+  CloseHandle(File);
+#else
+  WriteFile(Folder / Name, "");
+#endif
+}
+
+// names/ holds a file by each name of NamesOfThisSystem and other.bin. Each
+// name is a group of its own whose one mask is the name itself, so a file's
+// Group is its name; other.bin fits none and gets "last", which ends in a
+// byte that does not decode. The label of unit 1 is the last name.
+class HostNames : public Host {
+ protected:
+  void SetUp() override {
+    Host::SetUp();
+    Names = NamesOfThisSystem();
+    fs::create_directories(Root / "names");
+    std::string Config = "[config]\nlast=z" + std::string(1, Fallback()) + "\nkilo=" + Names.back().Bytes + "\n[group]\n";
+    for (const ShownName& Name : Names) {
+      MakeNamedFile(Root / "names", Name.Bytes);
+      Config += Name.Bytes + "=" + Name.Bytes + "\n";
+    }
+    MakeNamedFile(Root / "names", "other.bin");
+    WriteConfig(Config);
+  }
+  static char Fallback() { return UndecodableByte(); }
+
+  // Every file of names/ in panel order with its Group as shown.
+  struct Row {
+    ShownName Path;
+    ShownName Group;
+  };
+  // "last": "z" and the byte that does not decode, shown as its escape.
+  static ShownName FallbackName() {
+    char Escape[8];
+    std::snprintf(Escape, sizeof Escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(Fallback())));
+    return {"z" + std::string(1, Fallback()), "z" + std::string(Escape), 5};
+  }
+  std::vector<Row> Rows() const {
+    std::vector<Row> Out{{{"other.bin", "other.bin", 9}, FallbackName()}};
+    for (const ShownName& Name : Names) Out.push_back({Name, Name});
+    std::sort(Out.begin(), Out.end(), [](const Row& A, const Row& B) { return PanelBefore(A.Path.Bytes, B.Path.Bytes); });
+    return Out;
+  }
+
+  std::vector<ShownName> Names;
+};
+
+TEST_F(HostNames, TableAlignsColumnsAsATerminalShowsThem) {
+  const std::vector<Row> Expected = Rows();
+  const std::string Folder = WithSeparators("names/");
+  std::size_t PathWidth = 4, GroupWidth = 5;  // "Path", "Group"
+  for (const Row& Each : Expected) {
+    PathWidth = std::max(PathWidth, Folder.size() + Each.Path.Columns);
+    GroupWidth = std::max(GroupWidth, Each.Group.Columns);
+  }
+  std::string Table = Padded("Path", 4, PathWidth) + "  " + Padded("Group", 5, GroupWidth) + "  Size (Hex)  Size (Dec)\n";
+  for (const Row& Each : Expected)
+    Table += Padded(Folder + Each.Path.Shown, Folder.size() + Each.Path.Columns, PathWidth) + "  " +
+             Padded(Each.Group.Shown, Each.Group.Columns, GroupWidth) + "  0 b         0 b\n";
+  const ProgramRun Run = Ask({"-l", "names"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, Table);
+
+  // TSV keeps its own escapes and every other byte as it stands.
+  const auto Cells = TsvCells(Ask({"--tsv", "-l", "names"}).Out);
+  ASSERT_EQ(Cells.size(), Expected.size() + 1);
+  for (std::size_t Index = 0; Index < Expected.size(); ++Index) {
+    EXPECT_EQ(Cells[Index + 1].at(0), Folder + Expected[Index].Path.Bytes);
+    EXPECT_EQ(Cells[Index + 1].at(1), Expected[Index].Group.Bytes);
+  }
+}
+
+TEST_F(HostNames, CheckAlignsAndEscapesAsTheTableDoes) {
+  const ProgramRun Run = RunHost({"check", "--module", Module});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  const ShownName& Kilo = Names.back();
+  const std::size_t Width = std::max<std::size_t>(Kilo.Columns + 2, 7);  // or that of "z\xHH"
+  const std::string Fallback = FallbackName().Shown;
+  for (const std::string& Line : {
+           "  last        " + Padded("\"" + Fallback + "\"", 7, Width) + "  the Group of whatever fits no group\n",
+           "  kilo        " + Padded("\"" + Kilo.Shown + "\"", Kilo.Columns + 2, Width) + "  label of unit 1\n",
+           "  unit limit  " + Padded("2", 1, Width) + "  \"max\" less one: sizes step up to unit 2, \"M\"\n"})
+    EXPECT_NE(Run.Out.find(Line), std::string::npos) << Line << "\nin\n" << Run.Out;
+  for (std::size_t Index = 0; Index < Names.size(); ++Index) {
+    const std::string Quoted = "\"" + Names[Index].Shown + "\"";
+    const std::string Lines = "  " + std::to_string(Index + 1) + ". " + Quoted + " = " + Quoted + "\n       mask 1  " + Quoted + "\n";
+    EXPECT_NE(Run.Out.find(Lines), std::string::npos) << Lines << "\nin\n" << Run.Out;
+  }
+}
+
+TEST_F(HostNames, JsonGivesBackEveryTextsBytes) {
+  const std::vector<Row> Expected = Rows();
+  const std::string Folder = WithSeparators("names/");
+  std::vector<std::string> Paths;
+  for (const Row& Each : Expected) Paths.push_back(Folder + Each.Path.Bytes);
+
+  // Listed, recursively and named one by one: the same rows.
+  for (const std::vector<std::string>& Arguments :
+       {std::vector<std::string>{"--json", "-l", "names"}, std::vector<std::string>{"--json", "-r", "names"}}) {
+    const ProgramRun Run = Ask(Arguments);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+    const nlohmann::json Parsed = ParsedJson(Run.Out);
+    ASSERT_EQ(Parsed.size(), Expected.size()) << Run.Out;
+    for (std::size_t Index = 0; Index < Expected.size(); ++Index) {
+      SCOPED_TRACE(Expected[Index].Path.Shown);
+      EXPECT_EQ(BytesOf(Parsed.at(Index).at("path")), Paths[Index]);
+      EXPECT_EQ(BytesOf(Parsed.at(Index).at("fields").at("Group").at("text")), Expected[Index].Group.Bytes);
+      EXPECT_EQ(BytesOf(Parsed.at(Index).at("fields").at("Size (Hex)").at("text")), "0 b");
+    }
+  }
+  std::vector<std::string> Arguments{"--module", Module, "--json"};
+  Arguments.insert(Arguments.end(), Paths.begin(), Paths.end());
+  const nlohmann::json Named = ParsedJson(RunHost(Arguments).Out);
+  ASSERT_EQ(Named.size(), Paths.size());
+  for (std::size_t Index = 0; Index < Paths.size(); ++Index) EXPECT_EQ(BytesOf(Named.at(Index).at("path")), Paths[Index]);
+
+  // A text is a string exactly when it is text: on POSIX "caf\xE9" is no
+  // UTF-8 and comes as bytes; on Windows it is "café" of code page 1252, in
+  // UTF-8.
+  const auto PathAsWritten = [&](const std::string& Path) {
+    return Named.at(static_cast<std::size_t>(std::find(Paths.begin(), Paths.end(), Path) - Paths.begin())).at("path");
+  };
+  if (ChildSeparator() == '/') {
+    EXPECT_EQ(PathAsWritten("names/caf\xE9"), nlohmann::json({{"bytes", "bmFtZXMvY2Fm6Q=="}}));
+    EXPECT_EQ(PathAsWritten("names/caf\xC3\xA9"), "names/caf\xC3\xA9");
+  } else if (!UserLeadBytes()[0x93]) {
+    EXPECT_EQ(PathAsWritten("names\\caf\xE9"), "names\\caf\xC3\xA9");
+  }
+
+  // `why`: the paths, the texts matched, the groups' names and masks, the
+  // winner and both answers.
+  std::vector<std::string> Why{"why", "--module", Module, "--json"};
+  Why.insert(Why.end(), Paths.begin(), Paths.end());
+  const ProgramRun Run = RunHost(Why);
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  const nlohmann::json Explained = ParsedJson(Run.Out);
+  ASSERT_EQ(Explained.size(), Paths.size()) << Run.Out;
+  for (std::size_t Index = 0; Index < Paths.size(); ++Index) {
+    const nlohmann::json& Each = Explained.at(Index);
+    SCOPED_TRACE(Expected[Index].Path.Shown);
+    EXPECT_EQ(BytesOf(Each.at("path")), Paths[Index]);
+    EXPECT_TRUE(BytesOf(Each.at("asked")).ends_with(Paths[Index])) << Each.at("asked");
+    EXPECT_EQ(BytesOf(Each.at("text")), Expected[Index].Path.Bytes);
+    ASSERT_EQ(Each.at("groups").size(), Names.size());
+    for (std::size_t Group = 0; Group < Names.size(); ++Group) {
+      EXPECT_EQ(BytesOf(Each.at("groups").at(Group).at("name")), Names[Group].Bytes);
+      EXPECT_EQ(BytesOf(Each.at("groups").at(Group).at("masks").at(0).at("mask")), Names[Group].Bytes);
+    }
+    const bool Fallback = Expected[Index].Path.Bytes == "other.bin";
+    EXPECT_EQ(BytesOf(Fallback ? Each.at("fallback") : Each.at("winner").at("name")), Expected[Index].Group.Bytes);
+    EXPECT_EQ(BytesOf(Each.at("answer").at("text")), Expected[Index].Group.Bytes);
+    EXPECT_EQ(BytesOf(Each.at("module").at("text")), Expected[Index].Group.Bytes);
+    EXPECT_EQ(Each.at("agrees"), true);
+  }
+}
+
+// The longest group name that the key listing holds: 16,382 bytes, shown
+// whole in the rows, by `check` and by `why`, which finds the module agreeing.
+TEST_F(Host, TheLongestGroupNameIsShownWhole) {
+  std::string Name;
+  for (std::size_t Index = 0; Name.size() < 16382; ++Index) Name += "group" + std::to_string(Index) + "-";
+  Name.resize(16382);
+  WriteConfig("[group]\n" + Name + "=*.md\n");
+  const std::string Path = "tree/docs/readme.md";
+
+  const auto Cells = TsvCells(Ask({"--tsv", Path}).Out);
+  ASSERT_EQ(Cells.size(), 2u);
+  EXPECT_EQ(Cells[1].at(1), Name);
+  EXPECT_EQ(BytesOf(ParsedJson(Ask({"--json", Path}).Out).at(0)["fields"]["Group"]["text"]), Name);
+  const ProgramRun Table = Ask({Path});
+  EXPECT_NE(Table.Out.find("  " + Name + "  1 k"), std::string::npos);
+
+  const ProgramRun Check = RunHost({"check", "--module", Module});
+  EXPECT_EQ(Check.ExitCode, 0) << Check.Err;
+  EXPECT_NE(Check.Out.find("  1. \"" + Name + "\" = \"*.md\"\n"), std::string::npos);
+
+  const ProgramRun Why = AskWhy({Path});
+  EXPECT_EQ(Why.ExitCode, 0) << Why.Err;
+  EXPECT_NE(Why.Out.find("  Answer       \"" + Name + "\" (code 8)\n"
+                         "  Module       \"" + Name + "\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n"),
+            std::string::npos);
+  const nlohmann::json WhyJson = ParsedJson(AskWhy({"--json", Path}).Out);
+  EXPECT_EQ(BytesOf(WhyJson.at(0)["module"]["text"]), Name);
+  EXPECT_EQ(WhyJson.at(0)["agrees"], true);
 }
 
 TEST_F(Host, HelpListsEveryCommand) {
