@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Check.h"
+#include "Columns.h"
 #include "ElapsedTicker.h"
 #include "HostSystem.h"
 #include "Output.h"
@@ -76,7 +77,10 @@ struct Options {
   std::vector<std::string> Paths;
 };
 
-void Complain(const std::string& Message) { std::fprintf(stderr, "quorvel-host: %s\n", Message.c_str()); }
+// Messages name paths, so they go out as the terminal can show them.
+void Complain(const std::string& Message) {
+  std::fprintf(stderr, "quorvel-host: %s\n", TerminalText(Message).c_str());
+}
 
 // Parses the command line into Out; false, after a message, when it is wrong.
 bool ParseOptions(int Count, char** Arguments, Options& Out, bool& WantsHelp, bool& WantsVersion) {
