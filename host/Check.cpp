@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "Columns.h"
 #include "HostSystem.h"
+#include "Json.h"
+#include "Lint.h"
 #include "config/PathText.h"
 #include "config/PluginSettings.h"
+#include "config/Profile.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 #include "platform/Platform.h"
@@ -35,18 +38,84 @@ void PrintLine(const std::string& Line) {
   std::fwrite(Shown.data(), 1, Shown.size(), stdout);
 }
 
-}  // namespace
+// The settings file of the module at ModulePath, found as the module finds it.
+std::string ConfigPathOf(const std::string& ModulePath) {
+  return ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), UserLeadBytes())) + "quorvel.ini";
+}
 
-int RunCheck(const std::string& ModulePath) {
-  // The module's folder, found as the module finds it.
-  const std::string Folder =
-      ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), UserLeadBytes()));
-  const std::string ConfigPath = Folder + "quorvel.ini";
-  const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPath);
+// An integer key as written, and what the reader makes of it.
+struct IntegerSetting {
+  std::string_view Text;  // as the lookup gives it; empty when absent
+  bool Accepted = false;  // by the integer rule
+  std::int32_t Value = 0;
+};
 
-  PrintLine("Module    " + ModulePath);
-  PrintLine("Settings  " + ConfigPath);
-  if (!EntryExists(ConfigPath)) PrintLine("          (no such file: every key has its default, and there are no groups)");
+IntegerSetting ReadIntegerSetting(const ProfileFile& File, std::string_view Key, std::int32_t Default) {
+  IntegerSetting Out;
+  Out.Text = ReadProfileText(File, "config", Key, "");
+  const std::optional<std::int32_t> Value = ParseProfileInteger(Out.Text);
+  Out.Accepted = Value.has_value();
+  Out.Value = Value.value_or(Default);
+  return Out;
+}
+
+// Everything that check shows, gathered once for either form.
+struct CheckReport {
+  std::string ModulePath;
+  std::string ConfigPath;
+  bool Exists = false;
+  PluginSettings Settings;
+  ProfileFile File;
+  IntegerSetting Max;
+  IntegerSetting Directory;
+  std::vector<Slip> Slips;
+  std::size_t Malformed = 0;
+};
+
+CheckReport MakeReport(const std::string& ModulePath) {
+  CheckReport Report;
+  Report.ModulePath = ModulePath;
+  Report.ConfigPath = ConfigPathOf(ModulePath);
+  Report.Exists = EntryExists(Report.ConfigPath);
+  Report.Settings = ReadPluginSettingsFrom(Report.ConfigPath);
+  Report.File = ReadProfileFile(Report.ConfigPath);
+  Report.Max = ReadIntegerSetting(Report.File, "max", 3);
+  Report.Directory = ReadIntegerSetting(Report.File, "directory", 0);
+  Report.Slips = FindSlips(Report.ConfigPath, Report.Settings);
+  Report.Malformed = static_cast<std::size_t>(std::count_if(Report.Slips.begin(), Report.Slips.end(),
+                                                            [](const Slip& Each) { return Each.Kind == "malformed mask"; }));
+  return Report;
+}
+
+std::string TopLabel(const PluginSettings& Settings) {
+  return Settings.UnitLabels[static_cast<std::size_t>(Settings.UnitLimit)];
+}
+
+// "max" as written and the last label it allows.
+Cells MaxLine(const CheckReport& Report) {
+  const std::string Reach =
+      "up to " + Quoted(TopLabel(Report.Settings)) + ", unit " + std::to_string(Report.Settings.UnitLimit);
+  if (Report.Max.Text.empty()) return {"max", "3", Reach + " (the default)"};
+  if (Report.Max.Accepted) return {"max", std::string(Report.Max.Text), Reach};
+  return {"max", Quoted(Report.Max.Text), "no integer, so the default 3: " + Reach};
+}
+
+Cells DirectoryLine(const CheckReport& Report) {
+  const std::string Grouping = Report.Settings.GroupFolders
+                                   ? "on: folders are grouped by their full path; the first fitting group wins"
+                                   : "off: folders get the empty Group";
+  if (Report.Directory.Text.empty()) return {"directory", "0", Grouping + " (the default)"};
+  if (Report.Directory.Accepted) return {"directory", std::string(Report.Directory.Text), Grouping};
+  return {"directory", Quoted(Report.Directory.Text), "no integer, so the default 0: " + Grouping};
+}
+
+std::string WhereText(const Slip& Each) { return Each.Line == 0 ? "file" : "line " + std::to_string(Each.Line); }
+
+void PrintText(const CheckReport& Report) {
+  const PluginSettings& Settings = Report.Settings;
+  PrintLine("Module    " + Report.ModulePath);
+  PrintLine("Settings  " + Report.ConfigPath);
+  if (!Report.Exists) PrintLine("          (no such file: every key has its default, and there are no groups)");
 
   PrintLine("");
   // Key, value as the request holds it, and what it does, in aligned columns.
@@ -55,12 +124,8 @@ int RunCheck(const std::string& ModulePath) {
   static constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
   for (std::size_t Index = 0; Index < Settings.UnitLabels.size(); ++Index)
     Lines.push_back({LabelKeys[Index], Quoted(Settings.UnitLabels[Index]), "label of unit " + std::to_string(Index)});
-  Lines.push_back({"unit limit", std::to_string(Settings.UnitLimit),
-                   "\"max\" less one: sizes step up to unit " + std::to_string(Settings.UnitLimit) + ", " +
-                       Quoted(Settings.UnitLabels[static_cast<std::size_t>(Settings.UnitLimit)])});
-  Lines.push_back({"directory", Settings.GroupFolders ? "on" : "off",
-                   Settings.GroupFolders ? "folders are grouped by their full path; the first fitting group wins"
-                                         : "folders get the empty Group"});
+  Lines.push_back(MaxLine(Report));
+  Lines.push_back(DirectoryLine(Report));
   PrintLine("[config]");
   const std::string Block = AlignedLines(Lines, "  ");
   std::fwrite(Block.data(), 1, Block.size(), stdout);
@@ -70,37 +135,117 @@ int RunCheck(const std::string& ModulePath) {
     PrintLine("[group]  no groups: every file gets " + Quoted(Settings.FallbackGroup));
   } else {
     PrintLine("[group]  " + std::to_string(Settings.Groups.size()) +
-              (Settings.Groups.size() == 1 ? " group" : " groups") + " in file order; a file takes the last group that fits, a folder the first");
+              (Settings.Groups.size() == 1 ? " group" : " groups") +
+              " in file order; a file takes the last group that fits, a folder the first");
   }
-
-  int Faults = 0;
   for (std::size_t GroupIndex = 0; GroupIndex < Settings.Groups.size(); ++GroupIndex) {
     const GroupEntry& Group = Settings.Groups[GroupIndex];
     PrintLine("  " + std::to_string(GroupIndex + 1) + ". " + Quoted(Group.Name) + " = " + Quoted(Group.MaskList));
     const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
     for (std::size_t MaskIndex = 0; MaskIndex < Masks.size(); ++MaskIndex) {
       std::string Line = "       mask " + std::to_string(MaskIndex + 1) + "  " + Quoted(Masks[MaskIndex]);
-      if (const std::optional<std::string> Fault = MaskFault(Masks[MaskIndex])) {
-        ++Faults;
-        Line += "  MALFORMED: " + *Fault;
-        std::fprintf(stderr, "quorvel-host: group %s, mask %zu: %s\n", Quoted(Group.Name).c_str(), MaskIndex + 1,
-                     TerminalText(*Fault).c_str());
-      }
+      if (const std::optional<std::string> Fault = MaskFault(Masks[MaskIndex])) Line += "  MALFORMED: " + *Fault;
       PrintLine(Line);
     }
   }
 
   PrintLine("");
-  if (Faults == 0) {
-    PrintLine("Every mask is well formed.");
-    return 0;
+  if (!Report.Slips.empty()) {
+    PrintLine(std::to_string(Report.Slips.size()) + (Report.Slips.size() == 1 ? " warning" : " warnings") +
+              ", by line of quorvel.ini:");
+    for (const Slip& Each : Report.Slips) PrintLine("  " + WhereText(Each) + ": " + Each.Text);
+    PrintLine("");
   }
-  PrintLine(std::to_string(Faults) + (Faults == 1 ? " malformed mask" : " malformed masks") +
-            ": while any mask is malformed, every Group request for a file fails" +
-            (Settings.GroupFolders ? ", and so does every one for a folder."
-                                   : "; folders are not affected while directory is off."));
+  if (Report.Malformed > 0)
+    PrintLine(std::to_string(Report.Malformed) + (Report.Malformed == 1 ? " malformed mask" : " malformed masks") +
+              ": while any mask is malformed, every Group request for a file fails" +
+              (Settings.GroupFolders ? ", and so does every one for a folder."
+                                     : "; folders are not affected while directory is off."));
+  else if (Report.Slips.empty())
+    PrintLine("Every mask is well formed, and nothing looks like a slip.");
+  else
+    PrintLine("Every mask is well formed.");
+}
+
+Json IntegerJson(const IntegerSetting& Setting) {
+  Json Out = Json::object();
+  Out["text"] = Setting.Text.empty() ? Json(nullptr) : JsonText(Setting.Text);
+  Out["accepted"] = Setting.Accepted;
+  Out["value"] = Setting.Value;
+  return Out;
+}
+
+void PrintJson(const CheckReport& Report) {
+  const PluginSettings& Settings = Report.Settings;
+  Json Out = Json::object();
+  Out["module"] = JsonText(Report.ModulePath);
+  Out["settings"] = JsonText(Report.ConfigPath);
+  Out["exists"] = Report.Exists;
+  Json Config = Json::object();
+  Config["last"] = JsonText(Settings.FallbackGroup);
+  static constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
+  for (std::size_t Index = 0; Index < Settings.UnitLabels.size(); ++Index)
+    Config[LabelKeys[Index]] = JsonText(Settings.UnitLabels[Index]);
+  Json Max = IntegerJson(Report.Max);
+  Max["unit limit"] = Settings.UnitLimit;
+  Max["up to"] = JsonText(TopLabel(Settings));
+  Config["max"] = std::move(Max);
+  Json Directory = IntegerJson(Report.Directory);
+  Directory["on"] = Settings.GroupFolders;
+  Config["directory"] = std::move(Directory);
+  Out["config"] = std::move(Config);
+  Json Groups = Json::array();
+  for (const GroupEntry& Group : Settings.Groups) {
+    Json Object = Json::object();
+    Object["name"] = JsonText(Group.Name);
+    Object["masks"] = Json::array();
+    for (const std::string_view Mask : SplitMaskList(Group.MaskList)) {
+      Json Each = Json::object();
+      Each["mask"] = JsonText(Mask);
+      const std::optional<std::string> Fault = MaskFault(Mask);
+      Each["malformed"] = Fault ? JsonText(*Fault) : Json(nullptr);
+      Object["masks"].push_back(std::move(Each));
+    }
+    Groups.push_back(std::move(Object));
+  }
+  Out["groups"] = std::move(Groups);
+  Json Warnings = Json::array();
+  for (const Slip& Each : Report.Slips) {
+    Json Object = Json::object();
+    Object["line"] = Each.Line;
+    Object["kind"] = std::string(Each.Kind);
+    Object["text"] = JsonText(Each.Text);
+    Warnings.push_back(std::move(Object));
+  }
+  Out["warnings"] = std::move(Warnings);
+  const std::string Text = Out.dump() + '\n';
+  std::fwrite(Text.data(), 1, Text.size(), stdout);
+}
+
+}  // namespace
+
+std::optional<std::string> FirstMalformedMask(const std::string& ModulePath) {
+  const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPathOf(ModulePath));
+  for (const GroupEntry& Group : Settings.Groups) {
+    const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
+    for (std::size_t Index = 0; Index < Masks.size(); ++Index)
+      if (const std::optional<std::string> Fault = MaskFault(Masks[Index]))
+        return "the group " + Quoted(Group.Name) + ", mask " + std::to_string(Index + 1) + " " +
+               Quoted(Masks[Index]) + ", is malformed (" + *Fault + ")";
+  }
+  return std::nullopt;
+}
+
+int RunCheck(const std::string& ModulePath, bool AsJson) {
+  const CheckReport Report = MakeReport(ModulePath);
+  if (AsJson) PrintJson(Report);
+  else PrintText(Report);
   std::fflush(stdout);
-  return 1;
+  // Each slip on standard error too, one line each, by line of the file.
+  for (const Slip& Each : Report.Slips)
+    std::fprintf(stderr, "quorvel-host: quorvel.ini %s: %s\n", WhereText(Each).c_str(),
+                 TerminalText(Each.Text).c_str());
+  return Report.Slips.empty() ? 0 : 1;
 }
 
 }  // namespace quorvel::host

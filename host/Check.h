@@ -2,13 +2,20 @@
 // request of that module sees them, with every malformed mask named.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace quorvel::host {
 
-// Prints the settings to standard output and each malformed mask, with the
-// plugin's own message and its group, to standard error as well. ModulePath
-// is a full path. Gives 1 when any mask is malformed, 0 otherwise.
-int RunCheck(const std::string& ModulePath);
+// Prints the settings to standard output, or as one JSON object with Json,
+// and every slip of the file (Lint.h) with its line, a malformed mask with
+// the plugin's own message; each slip goes to standard error as well.
+// ModulePath is a full path. Gives 1 when there is any slip, 0 otherwise.
+int RunCheck(const std::string& ModulePath, bool Json);
+
+// The first malformed mask of the settings beside the module at ModulePath,
+// in words ("the group "Archives", mask 2 "[]" is malformed: ..."), or
+// nothing when every mask is well formed.
+std::optional<std::string> FirstMalformedMask(const std::string& ModulePath);
 
 }  // namespace quorvel::host

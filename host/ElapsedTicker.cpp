@@ -20,6 +20,10 @@ ElapsedTicker::ElapsedTicker(bool Enabled) {
   if (Enabled) Thread = std::thread([this] { Run(); });
 }
 
+ElapsedTicker::ElapsedTicker(bool Enabled, const char* CountedName) : Counted(CountedName) {
+  if (Enabled) Thread = std::thread([this] { Run(); });
+}
+
 ElapsedTicker::~ElapsedTicker() {
   if (!Thread.joinable()) return;
   {
@@ -52,9 +56,13 @@ void ElapsedTicker::Run() {
     if (Stopping || !Started) continue;
     const auto Elapsed = Clock::now() - *Started;
     if (Elapsed < Moment) continue;
-    char Line[64];
-    const int Length = std::snprintf(Line, sizeof Line, "\r%s %.1f s", ProgressMark(),
-                                     std::chrono::duration<double>(Elapsed).count());
+    char Line[96];
+    const double Seconds = std::chrono::duration<double>(Elapsed).count();
+    const int Length =
+        Counted == nullptr
+            ? std::snprintf(Line, sizeof Line, "\r%s %.1f s", ProgressMark(), Seconds)
+            : std::snprintf(Line, sizeof Line, "\r%s %zu %s, %.1f s", ProgressMark(),
+                            SeenSoFar.load(std::memory_order_relaxed), Counted, Seconds);
     std::fputs(Line, stderr);
     std::fflush(stderr);
     // The "\r" takes no column; the mark may take several bytes for one.

@@ -74,8 +74,9 @@ struct ListedEntry {
 };
 
 // The entries of the folder at Path, "." and ".." left out, in the listing's
-// order; nothing when the folder cannot be listed.
-std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path);
+// order; nothing when the folder cannot be listed, and then Reason holds the
+// system's own words for why.
+std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path, std::string& Reason);
 
 // ---- Text ------------------------------------------------------------------
 

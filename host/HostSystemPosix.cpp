@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
@@ -96,9 +97,12 @@ bool IsFolderPath(const std::string& Path) {
   return stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
-std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path) {
+std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path, std::string& Reason) {
   DirectoryHandle Directory(opendir(Path.c_str()));
-  if (!Directory) return std::nullopt;
+  if (!Directory) {
+    Reason = std::strerror(errno);
+    return std::nullopt;
+  }
   std::vector<ListedEntry> Entries;
   while (const dirent* Entry = readdir(Directory.get())) {
     const std::string Name = Entry->d_name;

@@ -94,11 +94,14 @@ bool IsFolderPath(const std::string& Path) {
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path) {
+std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path, std::string& Reason) {
   const std::string Pattern = Path + (Path.ends_with('\\') ? "*" : "\\*");
   WIN32_FIND_DATAA Data{};
   HANDLE First = FindFirstFileA(Pattern.c_str(), &Data);
-  if (First == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (First == INVALID_HANDLE_VALUE) {
+    Reason = SystemMessage(GetLastError());
+    return std::nullopt;
+  }
   FindHandle Find(First);
   std::vector<ListedEntry> Entries;
   do {

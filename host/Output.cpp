@@ -5,9 +5,7 @@
 
 namespace quorvel::host {
 
-namespace {
-
-std::string TsvText(std::string_view Text) {
+std::string TsvEscaped(std::string_view Text) {
   std::string Escaped;
   for (char Byte : Text) {
     switch (Byte) {
@@ -21,33 +19,31 @@ std::string TsvText(std::string_view Text) {
   return Escaped;
 }
 
+namespace {
+
 std::string FormatTable(const std::vector<OfferedField>& Fields, const std::vector<Row>& Rows) {
   std::vector<Cells> Lines;
   Cells Header{"Path"};
   for (const OfferedField& Field : Fields) Header.push_back(Field.Name);
   Lines.push_back(std::move(Header));
-  bool AnyOnDemand = false;
   for (const Row& Each : Rows) {
     Cells Line{Each.ShownPath};
     for (const FieldReply& Reply : Each.Replies) {
       Line.push_back(CellText(Reply));
-      AnyOnDemand = AnyOnDemand || Reply.Code == OnDemandCode;
     }
     Lines.push_back(std::move(Line));
   }
   std::string Out = AlignedLines(Lines);
-  if (AnyOnDemand)
-    Out += std::string(OnDemandMarker) + ": a folder total put off until asked for; --totals asks at once.\n";
   return Out;
 }
 
 std::string FormatTsv(const std::vector<OfferedField>& Fields, const std::vector<Row>& Rows) {
   std::string Out = "Path";
-  for (const OfferedField& Field : Fields) Out += '\t' + TsvText(Field.Name);
+  for (const OfferedField& Field : Fields) Out += '\t' + TsvEscaped(Field.Name);
   Out += '\n';
   for (const Row& Each : Rows) {
-    Out += TsvText(Each.ShownPath);
-    for (const FieldReply& Reply : Each.Replies) Out += '\t' + TsvText(CellText(Reply));
+    Out += TsvEscaped(Each.ShownPath);
+    for (const FieldReply& Reply : Each.Replies) Out += '\t' + TsvEscaped(CellText(Reply));
     Out += '\n';
   }
   return Out;

@@ -31,4 +31,8 @@ std::string CellText(const FieldReply& Reply);
 // path, field name and text as JsonText writes it.
 std::string FormatRows(const std::vector<OfferedField>& Fields, const std::vector<Row>& Rows, OutputForm Form);
 
+// Text as a TSV cell: a backslash, tab, line feed and carriage return are
+// written as \\, \t, \n and \r.
+std::string TsvEscaped(std::string_view Text);
+
 }  // namespace quorvel::host

@@ -25,6 +25,7 @@ enum class MaskVerdict { Fits, DoesNotFit, Malformed };
 // A reason why a mask does not fit that follows for certain from the mask and
 // the text alone. Anything less certain is not offered.
 enum class TrapKind {
+  FirstByte,      // the mask begins with a plain byte, and the text with another, folded
   BlankAtStart,   // the mask begins with a blank, the text does not
   BlankAtEnd,     // the mask ends with a blank, the text does not
   PathSeparator,  // the mask holds a path separator, and a file's name part has none
@@ -33,7 +34,8 @@ enum class TrapKind {
 
 struct Trap {
   TrapKind Kind;
-  unsigned char Byte;  // the blank, the separator, or the folded plain byte
+  unsigned char Byte;       // the blank, the separator, or the folded plain byte
+  bool ByFullPath = false;  // the text is a folder's full path
 };
 
 struct MaskReading {
@@ -79,6 +81,16 @@ std::vector<Trap> TrapsOf(std::string_view Mask, std::string_view Text, bool ByN
   const auto PlainBlank = [](const MaskStep& Step) {
     return Step.Kind == MaskStepKind::Literal && IsBlank(Step.Byte);
   };
+  // A mask fits from the text's first byte: one that begins with a plain
+  // byte, no star before it, fits no text that begins otherwise. The probe
+  // asks the plugin whether the text begins with that byte, folded.
+  if (Steps.size() > 1 && !Steps[0].Star && Steps[0].Kind == MaskStepKind::Literal && !IsBlank(Steps[0].Byte) &&
+      !LeadBytes[Steps[0].Byte]) {
+    const char Byte = static_cast<char>(Steps[0].Byte);
+    const bool Wild = Byte == '*' || Byte == '?' || Byte == '[';
+    const std::string Probe = (Wild ? std::string{'[', Byte, ']'} : std::string(1, Byte)) + "*";
+    if (!NameFitsMask(Text, Probe, LeadBytes)) Traps.push_back({TrapKind::FirstByte, Steps[0].Byte, !ByNamePart});
+  }
   // A blank step with no star group before it takes the text's first byte;
   // one with none after it (the End step has no star) its last. A blank is
   // never folded, so the bytes are compared as they stand.
@@ -103,7 +115,8 @@ std::vector<Trap> TrapsOf(std::string_view Mask, std::string_view Text, bool ByN
       Traps.push_back({TrapKind::PathSeparator, Step.Byte});
       continue;
     }
-    // Each byte comes here once, so a trap of this byte so far is a blank end.
+    // Each byte comes here once, so a trap of this byte so far is a blank end
+    // or the first byte, which says it already.
     const bool NamedAsBlank =
         std::any_of(Traps.begin(), Traps.end(), [&](const Trap& Each) { return Each.Byte == Step.Byte; });
     if (!NamedAsBlank) Traps.push_back({TrapKind::MissingByte, Step.Byte});
@@ -177,6 +190,10 @@ std::string BlankName(unsigned char Byte) { return Byte == '\t' ? "a tab" : "a b
 
 std::string TrapText(const Trap& Each) {
   switch (Each.Kind) {
+    case TrapKind::FirstByte:
+      return "it begins with " + ByteText(Each.Byte) + ", and the text does not" +
+             (IsLetter(Each.Byte) ? " in either case" : "") + ": a mask fits from the text's first byte" +
+             (Each.ByFullPath ? ", and a folder's text is its full path, so a folder mask begins with \"*\"" : "");
     case TrapKind::BlankAtStart: return "it begins with " + BlankName(Each.Byte) + ", and the text does not";
     case TrapKind::BlankAtEnd: return "it ends with " + BlankName(Each.Byte) + ", and the text does not";
     case TrapKind::PathSeparator:
@@ -288,6 +305,37 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std
   return Out;
 }
 
+// The short form: the path, its Group, and the mask that won it, the
+// fallback, or why there is none.
+Cells ShortLine(const Explanation& Each, const FieldReply& Module) {
+  std::string Group = Each.Answer.Code == StringCode ? Quoted(Each.Answer.Text) : "no Group";
+  std::string How;
+  if (!Each.Matched) {
+    How = "a folder, and \"directory\" is off";
+  } else if (Each.Malformed > 0) {
+    for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size() && How.empty(); ++GroupIndex)
+      for (std::size_t MaskIndex = 0; MaskIndex < Each.Groups[GroupIndex].Masks.size(); ++MaskIndex) {
+        const MaskReading& Mask = Each.Groups[GroupIndex].Masks[MaskIndex];
+        if (Mask.Verdict != MaskVerdict::Malformed) continue;
+        How = "the request fails: group " + std::to_string(GroupIndex + 1) + " " +
+              Quoted(Each.Groups[GroupIndex].Name) + ", mask " + std::to_string(MaskIndex + 1) + " " +
+              Quoted(Mask.Mask) + " is malformed";
+        break;
+      }
+  } else if (Each.Winner) {
+    const GroupReading& Winner = Each.Groups[*Each.Winner];
+    const auto Fitting = std::find_if(Winner.Masks.begin(), Winner.Masks.end(),
+                                      [](const MaskReading& Mask) { return Mask.Verdict == MaskVerdict::Fits; });
+    How = "group " + std::to_string(*Each.Winner + 1) + ", mask " +
+          std::to_string(Fitting - Winner.Masks.begin() + 1) + " " + Quoted(Fitting->Mask) +
+          (Each.Folder ? ", the first group that fits" : ", the last group that fits");
+  } else {
+    How = "the fallback from \"last\": no group fits";
+  }
+  if (!SameReply(Each.Answer, Module)) How += "; DIFFERS: the module answers " + ReplyText(Module);
+  return {Each.Shown, std::move(Group), std::move(How)};
+}
+
 Json JsonReply(const FieldReply& Reply) {
   Json Out = Json::object();
   Out["code"] = Reply.Code;
@@ -298,6 +346,7 @@ Json JsonReply(const FieldReply& Reply) {
 Json JsonTrap(const Trap& Each) {
   const char* Kind = "missing byte";
   switch (Each.Kind) {
+    case TrapKind::FirstByte: Kind = "first byte"; break;
     case TrapKind::BlankAtStart: Kind = "blank at start"; break;
     case TrapKind::BlankAtEnd: Kind = "blank at end"; break;
     case TrapKind::PathSeparator: Kind = "path separator"; break;
@@ -367,7 +416,7 @@ Json JsonObject(const Explanation& Each, const FieldReply& Module, const std::st
 }  // namespace
 
 WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
-                  bool AsJson) {
+                  WhyForm Form) {
   const LeadByteSet& LeadBytes = UserLeadBytes();
   // The settings that the module reads: the file beside it.
   const std::string ConfigPath =
@@ -376,9 +425,11 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
   const std::vector<OfferedField> Fields = ListOfferedFields(Plugin);
   const std::string FieldName = !Fields.empty() ? Fields.front().Name : std::string();
 
+  const bool AsJson = Form == WhyForm::Json;
   std::string Out;
   std::vector<Json> Objects;
-  if (!AsJson) {
+  std::vector<Cells> ShortLines;
+  if (Form == WhyForm::Blocks) {
     Out = TerminalText("Settings  " + ConfigPath) + '\n';
     if (!EntryExists(ConfigPath))
       Out += "          (no such file: every key has its default, and there are no groups)\n";
@@ -394,9 +445,11 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
                    TerminalText(Each.Shown).c_str(), ReplyText(Module).c_str(), ReplyText(Each.Answer).c_str());
     }
     if (AsJson) Objects.push_back(JsonObject(Each, Module, FieldName, ConfigPath));
+    else if (Form == WhyForm::Short) ShortLines.push_back(ShortLine(Each, Module));
     else Out += '\n' + BlockOf(Each, Module, FieldName);
   }
   if (AsJson) Out = JsonArrayLines(Objects);
+  if (Form == WhyForm::Short) Out = AlignedLines(ShortLines);
   std::fwrite(Out.data(), 1, Out.size(), stdout);
   std::fflush(stdout);
   if (AnyDiffers) return WhyOutcome::ModuleDiffers;

@@ -16,12 +16,17 @@ enum class WhyOutcome {
   ModuleDiffers,  // the module answered some path otherwise than explained
 };
 
+enum class WhyForm {
+  Blocks,  // a block of lines for each path
+  Json,    // a JSON array of one object per path
+  Short,   // one line for each path: its group and what won it
+};
+
 // Explains each of Paths (as the user wrote them; the module is asked with
 // their full paths) under the quorvel.ini beside ModulePath, asks Plugin for
-// field 0 of each, and prints one block per path to standard output, or a
-// JSON array of one object per path. Paths that name nothing are explained
-// too, as the Group field takes them: as files.
+// field 0 of each, and prints them to standard output in Form. Paths that
+// name nothing are explained too, as the Group field takes them: as files.
 WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
-                  bool AsJson);
+                  WhyForm Form);
 
 }  // namespace quorvel::host

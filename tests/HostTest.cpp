@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <random>
 #include <string>
 #include <utility>
@@ -101,8 +103,10 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
 #else
 // With ErrorToTerminal, standard error is a terminal of its own (a pseudo
 // terminal whose other end this process reads), as when a user watches.
+// With Unprivileged, a program started by root runs as the user "nobody", for
+// whom folder permissions hold.
 ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder,
-                      bool ErrorToTerminal = false) {
+                      bool ErrorToTerminal = false, bool Unprivileged = false) {
   const fs::path OutPath = Folder / "host-out.txt", ErrPath = Folder / "host-err.txt";
   std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
   for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
@@ -122,6 +126,7 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
                                     : open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int Nothing = open("/dev/null", O_RDONLY);
     if (Out < 0 || Err < 0 || Nothing < 0 || chdir(Folder.c_str()) != 0) _exit(127);
+    if (Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
     dup2(Nothing, 0);
     dup2(Out, 1);
     dup2(Err, 2);
@@ -303,9 +308,9 @@ TEST_F(Host, TableAlignsColumnsAndExplainsTheMarker) {
                                     "tree/Makefile    other     10 b         10 b\n"
                                     "tree/notes.txt   Texts     999 b        999 b\n"
                                     "tree/photo.JPG   Pictures  1023 b       1 k\n"
-                                    "tree/readme.zip  Archives  5 b          5 b\n"
-                                    "<on demand>: a folder total put off until asked for; --totals asks at once.\n"));
-  EXPECT_EQ(Run.Err, "");
+                                    "tree/readme.zip  Archives  5 b          5 b\n"));
+  // The footnote goes to standard error, so that a pipe gets the rows alone.
+  EXPECT_EQ(Run.Err, "<on demand>: a folder total put off until asked for; --totals asks at once.\n");
 }
 
 TEST_F(Host, JsonCarriesCodesAndNullForNoText) {
@@ -462,20 +467,24 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
       "Texts=*.txt; *.log;\n"
       "Empty=\n");
   const ProgramRun Run = RunHost({"check", "--module", Module});
-  EXPECT_EQ(Run.ExitCode, 0);
-  EXPECT_EQ(Run.Err, "");
+  // The blank after ";" is a slip.
+  EXPECT_EQ(Run.ExitCode, 1);
+  const std::string Slip =
+      "line 9: the group \"Texts\", mask 2 \" *.log\" begins with a blank, so it fits only names that begin with "
+      "one: write no blank after \";\"";
+  EXPECT_EQ(Run.Err, "quorvel-host: quorvel.ini " + Slip + "\n");
   const std::size_t Start = Run.Out.find("[config]");
   ASSERT_NE(Start, std::string::npos) << Run.Out;
   EXPECT_EQ(Run.Out.substr(Start),
             "[config]\n"
-            "  last        \"other\"  the Group of whatever fits no group\n"
-            "  byte        \"b\"      label of unit 0\n"
-            "  kilo        \"KiB\"    label of unit 1\n"
-            "  mega        \"M\"      label of unit 2\n"
-            "  giga        \"G\"      label of unit 3\n"
-            "  tera        \"T\"      label of unit 4\n"
-            "  unit limit  4        \"max\" less one: sizes step up to unit 4, \"T\"\n"
-            "  directory   on       folders are grouped by their full path; the first fitting group wins\n"
+            "  last       \"other\"  the Group of whatever fits no group\n"
+            "  byte       \"b\"      label of unit 0\n"
+            "  kilo       \"KiB\"    label of unit 1\n"
+            "  mega       \"M\"      label of unit 2\n"
+            "  giga       \"G\"      label of unit 3\n"
+            "  tera       \"T\"      label of unit 4\n"
+            "  max        9        up to \"T\", unit 4\n"
+            "  directory  1        on: folders are grouped by their full path; the first fitting group wins\n"
             "\n"
             "[group]  3 groups in file order; a file takes the last group that fits, a folder the first\n"
             "  1. \"Pictures\" = \"*.jpg;*.png\"\n"
@@ -487,6 +496,9 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
             "       mask 3  \"\"\n"
             "  3. \"Empty\" = \"\"\n"
             "       mask 1  \"\"\n"
+            "\n"
+            "1 warning, by line of quorvel.ini:\n"
+            "  " + Slip + "\n"
             "\n"
             "Every mask is well formed.\n");
   // The settings file is the one beside the module.
@@ -502,8 +514,8 @@ TEST_F(Host, CheckNamesEveryMalformedMaskWithThePluginsMessage) {
   const ProgramRun Run = RunHost({"check", "--module", Module});
   EXPECT_EQ(Run.ExitCode, 1);
   EXPECT_EQ(Run.Err,
-            "quorvel-host: group \"Pictures\", mask 2: '[!]' is an invalid mask at (3)\n"
-            "quorvel-host: group \"Archives\", mask 2: '[]' is an invalid mask at (2)\n");
+            "quorvel-host: quorvel.ini line 2: the group \"Pictures\", mask 2 \"[!]\": '[!]' is an invalid mask at (3)\n"
+            "quorvel-host: quorvel.ini line 3: the group \"Archives\", mask 2 \"[]\": '[]' is an invalid mask at (2)\n");
   EXPECT_NE(Run.Out.find("       mask 2  \"[]\"  MALFORMED: '[]' is an invalid mask at (2)\n"), std::string::npos)
       << Run.Out;
   EXPECT_NE(Run.Out.find("\n2 malformed masks: "), std::string::npos) << Run.Out;
@@ -514,9 +526,10 @@ TEST_F(Host, CheckWithoutAFileShowsTheDefaults) {
   const ProgramRun Run = RunHost({"check", "-m", Module});
   EXPECT_EQ(Run.ExitCode, 0);
   EXPECT_NE(Run.Out.find("(no such file: every key has its default, and there are no groups)"), std::string::npos);
-  EXPECT_NE(Run.Out.find("  last        \"z\"  the Group of whatever fits no group\n"), std::string::npos);
-  EXPECT_NE(Run.Out.find("  unit limit  2    \"max\" less one: sizes step up to unit 2, \"M\"\n"), std::string::npos);
-  EXPECT_NE(Run.Out.find("  directory   off  folders get the empty Group\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find("  last       \"z\"  the Group of whatever fits no group\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find("  max        3    up to \"M\", unit 2 (the default)\n"), std::string::npos) << Run.Out;
+  EXPECT_NE(Run.Out.find("  directory  0    off: folders get the empty Group (the default)\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find("Every mask is well formed, and nothing looks like a slip.\n"), std::string::npos);
   EXPECT_NE(Run.Out.find("[group]  no groups: every file gets \"z\"\n"), std::string::npos) << Run.Out;
 }
 
@@ -586,7 +599,8 @@ TEST_F(Host, WhyExplainsAFileThatTheLastOfTwoGroupsTakes) {
             "         mask 1  \"*.c\"       does not fit: the text holds no \"c\", in either case\n"
             "         mask 2  \"*.h\"       does not fit: the text holds no \"h\", in either case\n"
             "         mask 3  \"*.cpp\"     does not fit: the text holds none of \"c\", \"p\", in either case\n"
-            "         mask 4  \"Makefile\"  does not fit: the text holds none of \"k\", \"f\", \"i\", \"l\", in either case\n"
+            "         mask 4  \"Makefile\"  does not fit: it begins with \"m\", and the text does not in either case: a "
+            "mask fits from the text's first byte; the text holds none of \"k\", \"f\", \"i\", \"l\", in either case\n"
             "    5. \"Source folders\"\n" +
             (Windows ? "         mask 1  \"*\\src\"     does not fit: it holds the path separator \"\\\", " + NoSeparator +
                            "         mask 2  \"*/src\"     does not fit: the text holds none of \"/\", \"s\", \"c\", in either case\n"
@@ -1096,8 +1110,9 @@ TEST_F(Host, TheLongestGroupNameIsShownWhole) {
 TEST_F(Host, HelpListsEveryCommand) {
   const ProgramRun Run = RunHost({"--help"});
   EXPECT_EQ(Run.ExitCode, 0);
-  for (const char* Usage : {"quorvel-host [options] PATH...\n", "quorvel-host check [--module FILE]\n",
-                            "quorvel-host why [--module FILE] [--json] PATH...\n"})
+  for (const char* Usage : {"quorvel-host [options] PATH...\n", "quorvel-host check [--module FILE] [--json]\n",
+                            "quorvel-host why [--module FILE] [--json|--short] PATH...\n",
+                            "quorvel-host summary [--module FILE] [--json|--tsv] FOLDER...\n"})
     EXPECT_NE(Run.Out.find(Usage), std::string::npos) << Usage;
 }
 
@@ -1112,7 +1127,7 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
       {{"--module", Missing, "tree"}, 3, "quorvel-host: no module at " + Missing + "\n"},
       {{"--module", (Root / "tree" / "notes.txt").string(), "tree"}, 3, "quorvel-host: cannot load the module "},
       {{"--module", SystemPath(QUORVEL_ONE_EXPORT_MODULE), "tree"}, 3, " does not export ContentGetValue\n"},
-      {{"--module", Module, "tree", "tree/gone.txt"}, 4, "quorvel-host: no such file or folder: tree/gone.txt\n"},
+      {{"--module", Module, "tree/gone.txt"}, 4, "quorvel-host: no such file or folder: tree/gone.txt\n"},
       {{"--module", Module}, 2, "quorvel-host: no path given"},
       {{"--module", Module, "--bogus", "tree"}, 2, "quorvel-host: unknown option --bogus\n"},
       {{"--module", Module, "--flags", "many", "tree"}, 2, "--flags takes a 32-bit integer"},
@@ -1123,7 +1138,13 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
       {{"why", "--module", Module}, 2, "quorvel-host: no path given"},
       {{"why", "--module", Module, "--list", "tree"}, 2, "unknown option --list for why"},
       {{"why", "--module", Missing, "tree"}, 3, "quorvel-host: no module at " + Missing},
-      {{"check", "--module", Module, "--json"}, 2, "unknown option --json for check"},
+      {{"--module", Module, "--short", "tree"}, 2, "quorvel-host: unknown option --short\n"},
+      {{"--module", Module, "-lx", "tree"}, 2, "quorvel-host: unknown option -x in -lx\n"},
+      {{"--module", Module, "--list=1", "tree"}, 2, "quorvel-host: --list takes no value\n"},
+      {{"summary", "--module", Module, "--totals", "tree"}, 2, "unknown option --totals for summary"},
+      {{"why", "--module", Module, "--short", "--json", "tree"}, 2, "why takes --json or --short, not both"},
+      {{"--module", Module, "--", "check"}, 4, "quorvel-host: no such file or folder: check\n"},
+      {{"summary", "--module", Module}, 2, "quorvel-host: no path given"},
   };
   for (const Case& C : Cases) {
     std::string Joined;
@@ -1133,6 +1154,347 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
     EXPECT_EQ(Run.ExitCode, C.ExitCode);
     EXPECT_NE(Run.Err.find(C.Message), std::string::npos) << Run.Err;
     EXPECT_EQ(Run.Out, "");
+  }
+}
+
+// The slips people make in quorvel.ini, each with the warnings that `check`
+// must give for it: the line of the file and what the module does instead.
+TEST_F(Host, CheckNamesEverySlipWithItsLine) {
+  const std::string Separator(1, ChildSeparator());
+  struct Case {
+    const char* Name;
+    std::string Ini;
+    std::vector<std::string> Warnings;  // each a whole line of the warnings block
+  };
+  const std::string Keys = "the keys are last, byte, kilo, mega, giga, tera, max and directory";
+  const std::vector<Case> Cases = {
+      {"a section spelled [groups]", "[groups]\nDocs=*.txt\n",
+       {"line 1: the section [groups] is not read: the plugin reads only [config] and [group], so its 1 key is "
+        "never read; did you mean [group]?"}},
+      {"a key spelled directroy", "[config]\ndirectroy=1\n",
+       {"line 2: the key \"directroy\" in [config] is not read: " + Keys + "; did you mean \"directory\"?"}},
+      {"a group under [config]", "[config]\nDocs=*.txt;*.md\n",
+       {"line 2: the key \"Docs\" in [config] is not read: " + Keys + "; it looks like a group, and groups go under [group]"}},
+      {"directory=true", "[config]\ndirectory=true\n",
+       {"line 2: directory=true: the integer rule refuses \"true\" (it is a word, not a number: write 1 for on, 0 for "
+        "off), so directory reads as its default 0: folders get the empty Group"}},
+      {"an inline comment after an integer", "[config]\n\ndirectory=1 ; on\n",
+       {"line 3: directory=1 ; on: the integer rule refuses \"1 ; on\" (a \";\" begins a comment only at the start of "
+        "a line, so \"; on\" is part of the value), so directory reads as its default 0: folders get the empty Group"}},
+      {"a unit after max", "[config]\nmega=MiB\nmax=5 k\n",
+       {"line 3: max=5 k: the integer rule refuses \"5 k\" (nothing may follow the number, and \" k\" does), so max "
+        "reads as its default 3: sizes go up to \"MiB\""}},
+      {"max beyond 32 bits", "[config]\nmax=0x1FFFFFFFF\n",
+       {"line 2: max=0x1FFFFFFFF: the integer rule refuses \"0x1FFFFFFFF\" (the hexadecimal number needs more than 32 "
+        "bits), so max reads as its default 3: sizes go up to \"M\""}},
+      {"a sign before a prefix", "[config]\nmax=-$10\n",
+       {"line 2: max=-$10: the integer rule refuses \"-$10\" (no sign may stand before a hexadecimal prefix), so max "
+        "reads as its default 3: sizes go up to \"M\""}},
+      {"max out of range", "[config]\nmax=9999999999\n",
+       {"line 2: max=9999999999: the integer rule refuses \"9999999999\" (the number lies outside -2147483648 to "
+        "2147483647), so max reads as its default 3: sizes go up to \"M\""}},
+      {"an empty integer", "[config]\nmax=\n",
+       {"line 2: max=: the integer rule refuses \"\" (the empty text is no number), so max reads as its default 3: "
+        "sizes go up to \"M\""}},
+      {"a second [group] section", "[group]\nA=*.a\n[config]\nlast=x\n[Group]\nB=*.b\nC=*.c\n",
+       {"line 5: a second [Group] section (the first is on line 1): the reader sees only the first, so its 2 keys are "
+        "never read; put them in the first"}},
+      {"a second key in [config]", "[config]\nlast=a\nlast=b\n",
+       {"line 3: a second \"last\" in [config] (the first is on line 2): the reader takes the first, and this line is "
+        "never read"}},
+      {"a group named twice", "[group]\nDocs=*.txt\nPics=*.jpg\ndocs=*.md\n",
+       {"line 4: the group \"docs\" is named twice (first on line 2): both entries are groups, and a lookup of the "
+        "name gives the first one's masks, so this one gets \"*.txt\", not its own \"*.md\""}},
+      {"a group line without =, then with", "[group]\nDocs\nDocs=*.md\n",
+       {"line 2: \"Docs\" has no \"=\", so it is no group",
+        "line 3: the group \"Docs\" gets \"*.*\", not its own \"*.md\": a line above names the same key without \"=\", "
+        "which the lookup finds first and answers with the default"}},
+      {"blanks left by an inline comment", "[group]\nPictures=*.jpg;*.tiff   ; scanned ones\nTexts=*.txt; *.log\n",
+       {"line 2: the group \"Pictures\", mask 2 \"*.tiff   \" ends with a blank, so it fits only names that end with "
+        "one: a \";\" inside a value separates masks and begins no comment",
+        "line 2: the group \"Pictures\", mask 3 \" scanned ones\" begins with a blank, so it fits only names that "
+        "begin with one: write no blank after \";\", which separates masks and begins no comment",
+        "line 3: the group \"Texts\", mask 2 \" *.log\" begins with a blank, so it fits only names that begin with "
+        "one: write no blank after \";\""}},
+      {"a tab kept in quotes", "[group]\nTexts=\"\t*.txt\"\n",
+       {"line 2: the group \"Texts\", mask 1 \"<09>*.txt\" begins with a tab, so it fits only names that begin with "
+        "one: write no blank after \";\""}},
+      {"a folder mask while directory is off", "[group]\nSource folders=*" + Separator + "src\n",
+       {"line 2: the group \"Source folders\", mask 1 \"*" + Separator + "src\" holds the path separator \"" +
+        Separator + "\" while \"directory\" is off: a file is matched by its name part, which holds none, and "
+        "folders are not grouped, so it fits nothing"}},
+      {"a UTF-8 mark", "\xEF\xBB\xBF[config]\nlast=x\n[group]\nA=*.a\n",
+       {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
+        "line, so \"[config]\" there is no section header and the keys below it, up to the next header, are never "
+        "read: save the file without the mark",
+        "line 2: \"last=x\" stands before any section header, so it is never read"}},
+      {"a UTF-8 mark before a comment", "\xEF\xBB\xBF; settings\n[group]\nA=*.a\n",
+       {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
+        "line; a section header there would be lost: save the file without the mark"}},
+      {"a malformed mask", "[group]\nArchives=*.zip;[]\n",
+       {"line 2: the group \"Archives\", mask 2 \"[]\": '[]' is an invalid mask at (2)"}},
+      {"a key without =", "[config]\ndirectory 1\n", {"line 2: \"directory 1\" has no \"=\", so it sets nothing"}},
+      {"a header without ]", "[config]\nlast=x\n[group\nA=*.a\n",
+       {"line 3: \"[group\" has no closing \"]\", so it is no section header but a line of the section above",
+        "line 4: the key \"A\" in [config] is not read: " + Keys + "; it looks like a group, and groups go under [group]"}},
+      {"lines counted across CR LF and lone CR", "[group]\r\nA=*.a\r\rB=*.b\r\nA=*.c\n",
+       {"line 5: the group \"A\" is named twice (first on line 2): both entries are groups, and a lookup of the name "
+        "gives the first one's masks, so this one gets \"*.a\", not its own \"*.c\""}},
+      {"a setting under [group]", "[config]\nlast=x\n[group]\ndirectory=1\n",
+       {"line 4: the group \"directory\" has the name of a [config] key: in [group] it is a group, not that setting"}},
+      {"an entry with no name", "[group]\nA=*.a\n=*.b\nC=*.c\n",
+       {"line 3: \"=*.b\" has no name before \"=\", and such an entry ends the group listing: the 1 group after it is "
+        "never read"}},
+      {"keys before any section", "last=x\nmax=2\n[group]\nA=*.a\n",
+       {"line 1: \"last=x\" stands before any section header, so it is never read, nor 1 line after it up to the "
+        "first header"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    WriteConfig(C.Ini);
+    const ProgramRun Run = RunHost({"check", "--module", Module});
+    EXPECT_EQ(Run.ExitCode, 1);
+    const std::string Count = std::to_string(C.Warnings.size()) + (C.Warnings.size() == 1 ? " warning" : " warnings");
+    std::string Block = "\n" + Count + ", by line of quorvel.ini:\n";
+    std::string Errors;
+    for (const std::string& Warning : C.Warnings) {
+      Block += "  " + Warning + "\n";
+      Errors += "quorvel-host: quorvel.ini " + Warning + "\n";
+    }
+    EXPECT_NE(Run.Out.find(Block + "\n"), std::string::npos) << Run.Out;
+    EXPECT_EQ(Run.Err, Errors);
+  }
+}
+
+TEST_F(Host, CheckJsonCarriesTheSettingsAndEveryWarning) {
+  WriteConfig("[config]\nmax=abc\n[group]\nDocs=*.txt;[]\n");
+  const ProgramRun Run = RunHost({"check", "--json", "--module", Module});
+  EXPECT_EQ(Run.ExitCode, 1);
+  const std::string Settings = (Root / "plugin" / "quorvel.ini").string();
+  std::string Escaped;
+  for (char Byte : Settings) Escaped += Byte == '\\' ? std::string("\\\\") : std::string(1, Byte);
+  EXPECT_NE(Run.Out.find("\"settings\":\"" + Escaped + "\",\"exists\":true,\"config\":{\"last\":\"z\",\"byte\":\"b\","
+                         "\"kilo\":\"k\",\"mega\":\"M\",\"giga\":\"G\",\"tera\":\"T\",\"max\":{\"text\":\"abc\","
+                         "\"accepted\":false,\"value\":3,\"unit limit\":2,\"up to\":\"M\"},\"directory\":{\"text\":null,"
+                         "\"accepted\":false,\"value\":0,\"on\":false}},\"groups\":[{\"name\":\"Docs\",\"masks\":["
+                         "{\"mask\":\"*.txt\",\"malformed\":null},{\"mask\":\"[]\",\"malformed\":\"'[]' is an invalid "
+                         "mask at (2)\"}]}],\"warnings\":[{\"line\":2,\"kind\":\"not an integer\",\"text\":\"max=abc: "
+                         "the integer rule refuses \\\"abc\\\" (it is not an integer: decimal with an optional sign, or "
+                         "hexadecimal after $, x, X, 0x or 0X), so max reads as its default 3: sizes go up to \\\"M\\\"\"},"
+                         "{\"line\":4,\"kind\":\"malformed mask\",\"text\":\"the group \\\"Docs\\\", mask 2 \\\"[]\\\": "
+                         "'[]' is an invalid mask at (2)\"}]}\n"),
+            std::string::npos) << Run.Out;
+  EXPECT_TRUE(Run.Out.starts_with("{\"module\":")) << Run.Out;
+}
+
+// What a slip would be elsewhere is none here: the example settings, a
+// folder mask while directory is on, and a blank inside a mask.
+TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
+  const std::string Separator(1, ChildSeparator());
+  for (const std::string& Ini : {std::string(), std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\n",
+                                 std::string("[group]\nSpaced=a b*;\"x\"\n; Docs=*.txt\n[config]\nmax= $5\n")}) {
+    SCOPED_TRACE(Ini);
+    WriteConfig(Ini);
+    const ProgramRun Run = RunHost({"check", "--module", Module});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Out;
+    EXPECT_EQ(Run.Err, "");
+    EXPECT_TRUE(Run.Out.ends_with("\nEvery mask is well formed, and nothing looks like a slip.\n")) << Run.Out;
+  }
+  UseExampleSettings();
+  const ProgramRun Example = RunHost({"check", "--module", Module});
+  EXPECT_EQ(Example.ExitCode, 0) << Example.Out;
+  EXPECT_EQ(Example.Err, "");
+}
+
+TEST_F(Host, OptionsStandOnEitherSideOfTheCommandAndShortOnesCombine) {
+  const ProgramRun Apart = Ask({"--tsv", "-r", "-t", "tree"});
+  ASSERT_EQ(Apart.ExitCode, 0) << Apart.Err;
+  for (const std::vector<std::string>& Arguments :
+       {std::vector<std::string>{"-rt", "--tsv", "tree"}, {"tree", "-tr", "--tsv"}, {"--tsv", "tree", "-r", "--totals"}}) {
+    const ProgramRun Run = Ask(Arguments);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+    EXPECT_EQ(Run.Out, Apart.Out);
+  }
+  // The command after the module, and -m joined to its value.
+  const ProgramRun Check = RunHost({"-m", Module, "check"});
+  EXPECT_EQ(Check.ExitCode, 0) << Check.Err;
+  EXPECT_NE(Check.Out.find("Every mask is well formed"), std::string::npos);
+  const ProgramRun Joined = RunHost({"-m" + Module, "check"});
+  EXPECT_EQ(Joined.Out, Check.Out);
+  const ProgramRun Why = RunHost({"--module", Module, "why", "--short", WithSeparators("tree/notes.txt")});
+  EXPECT_EQ(Why.ExitCode, 0) << Why.Err;
+  EXPECT_EQ(Why.Out, WithSeparators("tree/notes.txt") + "  \"Texts\"  group 2, mask 1 \"*.txt\", the last group that fits\n");
+  // A path that is also a command's name is a path after the first word.
+  WriteFile(Root / "check", "");
+  const ProgramRun Path = Ask({"--tsv", "tree/notes.txt", "check"});
+  EXPECT_EQ(Path.ExitCode, 0) << Path.Err;
+  EXPECT_NE(Path.Out.find("\ncheck\tother\t0 b\t0 b\n"), std::string::npos) << Path.Out;
+}
+
+TEST_F(Host, APathThatNamesNothingIsNamedAndTheOtherRowsAreShown) {
+  const ProgramRun Run = Ask({"--tsv", "tree/notes.txt", "tree/nope", "tree/Makefile"});
+  EXPECT_EQ(Run.ExitCode, 4);
+  EXPECT_EQ(Run.Out, WithSeparators("Path\tGroup\tSize (Hex)\tSize (Dec)\n"
+                                    "tree/notes.txt\tTexts\t999 b\t999 b\n"
+                                    "tree/Makefile\tother\t10 b\t10 b\n", true));
+  EXPECT_EQ(Run.Err, "quorvel-host: no such file or folder: " + WithSeparators("tree/nope") + "\n");
+}
+
+// A folder that its user may not read cannot be listed; the message gives
+// the system's own reason, and the other rows are shown.
+TEST_F(Host, AFolderThatCannotBeListedIsNamedWithTheSystemsReason) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "folder permissions are a POSIX fixture";
+#else
+  fs::create_directories(Root / "tree" / "locked" / "inside");
+  fs::permissions(Root / "tree" / "locked", fs::perms::none);
+  const ProgramRun Run = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"--module", Module, "--tsv", "-r", "tree"},
+                                    Root, false, true);
+  fs::permissions(Root / "tree" / "locked", fs::perms::owner_all);
+  EXPECT_EQ(Run.ExitCode, 5);
+  EXPECT_NE(Run.Out.find("tree/locked\t\t<on demand>\t<on demand>\ntree/Makefile\tother\t10 b\t10 b\n"), std::string::npos)
+      << Run.Out;
+  EXPECT_EQ(Run.Err, "quorvel-host: cannot list the folder tree/locked: Permission denied\n");
+#endif
+}
+
+TEST_F(Host, EveryGroupEmptyThroughAMalformedMaskGivesOneHintNamingCheck) {
+  WriteConfig("[group]\nTexts=*.txt\nArchives=*.zip;[]\n");
+  const ProgramRun Run = Ask({"-l", "tree"});
+  EXPECT_EQ(Run.ExitCode, 0);
+  EXPECT_EQ(Run.Err,
+            "<on demand>: a folder total put off until asked for; --totals asks at once.\n"
+            "quorvel-host: every Group is empty: the group \"Archives\", mask 2 \"[]\", is malformed ('[]' is an "
+            "invalid mask at (2)), and one malformed mask fails every Group request; quorvel-host check names them "
+            "all\n");
+  // Without the malformed mask, no hint, though no Group is shown either.
+  WriteConfig("[config]\nlast=\n[group]\nTexts=*.txt\n");
+  EXPECT_EQ(Ask({"--tsv", "-l", "tree/empty", "tree/Makefile"}).Err, "");
+}
+
+TEST_F(Host, WhyShortGivesOneLinePerPath) {
+  UseExampleSettings();
+  const ProgramRun Run = AskWhy({"--short", "example/readme.tar.gz", "example/src", "example/docs"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  const bool Windows = ChildSeparator() == '\\';
+  EXPECT_EQ(Run.Out, WithSeparators("example/readme.tar.gz") + "  \"Archives\"        group 3, mask 3 \"*.tar.gz\", the last group that fits\n" +
+                         WithSeparators("example/src") + "            \"Source folders\"  group 5, " +
+                         (Windows ? "mask 1 \"*\\src\"" : "mask 2 \"*/src\"") + ", the first group that fits\n" +
+                         WithSeparators("example/docs") + "           \"other\"           the fallback from \"last\": no group fits\n");
+
+  // A folder while directory is off, and a request that a malformed mask fails.
+  fs::remove_all(Root / "example");
+  UseExampleSettings({{"directory=1", "directory=0"}, {"Archives=*.zip;", "Archives=[];*.zip;"}});
+  const ProgramRun Off = AskWhy({"--short", "example/docs", "example/readme.tar.gz"});
+  EXPECT_EQ(Off.ExitCode, 1);
+  EXPECT_EQ(Off.Out, WithSeparators("example/docs") + "           \"\"        a folder, and \"directory\" is off\n" +
+                         WithSeparators("example/readme.tar.gz") + "  no Group  the request fails: group 3 \"Archives\", mask 1 \"[]\" is malformed\n");
+}
+
+// A mask fits from the text's first byte, and a folder's text is its full
+// path: a folder mask without "*" before it fits no folder.
+TEST_F(Host, WhyNamesTheFirstByteTrapOfAFolderMask) {
+  UseExampleSettings({{"Source folders=*\\src;*/src", "Source folders=*\\src;*/src\nExamples=examples"}});
+  const ProgramRun Run = AskWhy({"example"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_NE(Run.Out.find("    6. \"Examples\"\n"
+                         "         mask 1  \"examples\"  does not fit: it begins with \"e\", and the text does not in "
+                         "either case: a mask fits from the text's first byte, and a folder's text is its full path, "
+                         "so a folder mask begins with \"*\"\n"),
+            std::string::npos) << Run.Out;
+  const ProgramRun Json = AskWhy({"--json", "example"});
+  EXPECT_NE(Json.Out.find("{\"mask\":\"examples\",\"verdict\":\"does not fit\",\"traps\":[{\"trap\":\"first byte\",\"byte\":\"E\","),
+            std::string::npos) << Json.Out;
+}
+
+// The small tree of the fixture, whose groups and sizes are known, with one
+// large file that takes no room: every group's files, folders and bytes.
+TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
+  fs::create_directories(Root / "tree" / "docs" / "deep");
+  WriteFile(Root / "tree" / "docs" / "deep" / "scan.png", "");
+  fs::resize_file(Root / "tree" / "docs" / "deep" / "scan.png", 5'000'000'123);
+  const ProgramRun Tsv = RunHost({"summary", "--module", Module, "--tsv", "tree"});
+  EXPECT_EQ(Tsv.ExitCode, 0) << Tsv.Err;
+  EXPECT_EQ(Tsv.Err, "");
+  // The most bytes first; the folders, ungrouped, get the empty Group. Every
+  // byte counts, though the rows show "4 G" for the large file.
+  EXPECT_EQ(Tsv.Out,
+            "Group\tFiles\tFolders\tBytes\n"
+            "Pictures\t2\t0\t5000001146\n"
+            "Texts\t2\t0\t2999\n"
+            "other\t1\t0\t10\n"
+            "Archives\t1\t0\t5\n"
+            "\t0\t3\t0\n");
+
+  const ProgramRun Table = RunHost({"-m", Module, "summary", "tree"});
+  EXPECT_EQ(Table.ExitCode, 0) << Table.Err;
+  EXPECT_EQ(Table.Out,
+            "Group       Files  Folders  Bytes       Size\n"
+            "\"Pictures\"  2      0        5000001146  4768 M\n"
+            "\"Texts\"     2      0        2999        2 k\n"
+            "\"other\"     1      0        10          10 b\n"
+            "\"Archives\"  1      0        5           5 b\n"
+            "\"\"          0      3        0           0 b\n"
+            "\n"
+            "In all: 6 files and 3 folders, 5000004160 bytes (4768 M), in 5 Groups.\n");
+  EXPECT_EQ(Table.Err,
+            "quorvel-host: \"\": the empty Group, which every folder gets while \"directory\" is off\n"
+            "quorvel-host: \"other\": the fallback from \"last\", for whatever fits no group\n");
+
+  const ProgramRun Json = RunHost({"summary", "--json", "--module", Module, "tree"});
+  EXPECT_EQ(Json.Out,
+            "{\"groups\":["
+            "{\"group\":\"Pictures\",\"code\":8,\"files\":2,\"folders\":0,\"bytes\":5000001146},"
+            "{\"group\":\"Texts\",\"code\":8,\"files\":2,\"folders\":0,\"bytes\":2999},"
+            "{\"group\":\"other\",\"code\":8,\"files\":1,\"folders\":0,\"bytes\":10},"
+            "{\"group\":\"Archives\",\"code\":8,\"files\":1,\"folders\":0,\"bytes\":5},"
+            "{\"group\":\"\",\"code\":8,\"files\":0,\"folders\":3,\"bytes\":0}"
+            "],\"files\":6,\"folders\":3,\"bytes\":5000004160,\"exact\":true}\n");
+
+  // With directory on, the folders take part, matched by their full paths; a
+  // file given stands for itself, a folder given is not counted, only what
+  // it holds, and a path that names nothing is named while the rest counts.
+  WriteConfig("[config]\nlast=other\ndirectory=1\n[group]\nPictures=*.jpg;*.png\nTexts=*.txt;read*\n"
+              "Folders=*" + std::string(1, ChildSeparator()) + "d*\n");
+  const ProgramRun Mixed = RunHost({"summary", "--module", Module, "--tsv", WithSeparators("tree/docs"),
+                                    WithSeparators("tree/notes.txt"), "nowhere", WithSeparators("tree/empty")});
+  EXPECT_EQ(Mixed.ExitCode, 4);
+  EXPECT_EQ(Mixed.Out,
+            "Group\tFiles\tFolders\tBytes\n"
+            "Pictures\t1\t0\t5000000123\n"
+            "Texts\t2\t0\t2999\n"
+            "Folders\t0\t1\t0\n");
+  EXPECT_EQ(Mixed.Err, "quorvel-host: no such file or folder: nowhere\n");
+}
+
+// The summary is the sum of the rows that --recursive shows: each row's
+// Group, and the bytes of each file, read from its size text while "max"
+// keeps every size in bytes.
+TEST_F(Host, SummaryAddsUpTheRowsOfARecursiveListing) {
+  UseExampleSettings({{"max=3", "max=1"}});
+  const auto Rows = TsvCells(Ask({"--tsv", "-r", "example"}).Out);
+  std::map<std::string, std::tuple<std::size_t, std::size_t, long long>> Sums;
+  for (std::size_t Index = 1; Index < Rows.size(); ++Index) {
+    auto& [Files, Folders, Bytes] = Sums[Rows[Index].at(1)];
+    const std::string& Size = Rows[Index].at(3);
+    if (Size == "<on demand>") {
+      ++Folders;
+      continue;
+    }
+    ++Files;
+    ASSERT_TRUE(Size.ends_with(" b")) << Size;
+    Bytes += std::stoll(Size);
+  }
+  const auto Summary = TsvCells(RunHost({"summary", "--module", Module, "--tsv", "example"}).Out);
+  ASSERT_EQ(Summary.size(), Sums.size() + 1);
+  for (std::size_t Index = 1; Index < Summary.size(); ++Index) {
+    const auto& Row = Summary[Index];
+    SCOPED_TRACE(Row.at(0));
+    ASSERT_TRUE(Sums.contains(Row.at(0)));
+    const auto& [Files, Folders, Bytes] = Sums[Row.at(0)];
+    EXPECT_EQ(Row.at(1), std::to_string(Files));
+    EXPECT_EQ(Row.at(2), std::to_string(Folders));
+    EXPECT_EQ(Row.at(3), std::to_string(Bytes));
   }
 }
 

@@ -1,0 +1,475 @@
+#include "Lint.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Columns.h"
+#include "config/PathText.h"
+#include "config/Profile.h"
+#include "grouping/GroupValue.h"
+#include "grouping/Mask.h"
+#include "platform/Platform.h"
+
+namespace quorvel::host {
+
+namespace {
+
+constexpr std::string_view ConfigKeys[] = {"last", "byte", "kilo", "mega", "giga", "tera", "max", "directory"};
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+// The listing room less its last two zero bytes, and a value's room less its
+// zero byte: what the reader keeps.
+constexpr std::size_t ListingLimit = ListingBufferSize - 2;
+constexpr std::size_t ValueLimit = ValueBufferSize - 1;
+
+// The blanks that the reader trims from lines, names and values.
+bool IsBlank(char Byte) { return Byte == ' ' || Byte == '\t' || Byte == '\v' || Byte == '\f' || Byte == '\x1A'; }
+
+std::string_view Trim(std::string_view Text) {
+  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+std::string_view UpToZero(std::string_view Text) { return Text.substr(0, Text.find('\0')); }
+
+char Folded(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
+
+bool SameName(std::string_view Left, std::string_view Right) {
+  return Left.size() == Right.size() &&
+         std::equal(Left.begin(), Left.end(), Right.begin(), [](char A, char B) { return Folded(A) == Folded(B); });
+}
+
+std::string Count(std::size_t Number, std::string_view One, std::string_view Many) {
+  return std::to_string(Number) + ' ' + std::string(Number == 1 ? One : Many);
+}
+
+// One line of the file that is not blank, read by the reader's syntax.
+struct IniLine {
+  std::size_t Number = 0;
+  std::string_view Text;  // trimmed
+  bool IsHeader = false;
+  bool HasEquals = false;
+  std::string_view Name;    // the header's or the entry's name
+  std::string_view Value;   // an entry's value, its quotes gone
+  std::size_t Section = 0;  // the header above, from 1; 0 before the first
+};
+
+// Line numbers as an editor counts them: CR LF is one line end, and so is a
+// lone CR or LF (each of which ends a line for the reader too).
+std::vector<IniLine> ScanLines(std::string_view Text) {
+  std::vector<IniLine> Lines;
+  std::size_t Number = 0, Headers = 0;
+  for (std::size_t Start = 0;;) {
+    std::size_t End = Text.find_first_of("\r\n", Start);
+    if (End == std::string_view::npos) End = Text.size();
+    ++Number;
+    const std::string_view Line = Trim(Text.substr(Start, End - Start));
+    if (!Line.empty()) {
+      IniLine Each;
+      Each.Number = Number;
+      Each.Text = Line;
+      const std::size_t Close = Line.rfind(']');
+      if (Line.front() == '[' && Close != std::string_view::npos && Close > 0) {
+        Each.IsHeader = true;
+        Each.Name = UpToZero(Trim(Line.substr(1, Close - 1)));
+        Each.Section = ++Headers;
+      } else {
+        Each.Section = Headers;
+        const std::size_t Equals = Line.find('=');
+        Each.HasEquals = Equals != std::string_view::npos;
+        Each.Name = UpToZero(Trim(Line.substr(0, Equals)));
+        if (Each.HasEquals) {
+          std::string_view Value = UpToZero(Trim(Line.substr(Equals + 1)));
+          if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
+            Value = Value.substr(1, Value.size() - 2);
+          Each.Value = Value;
+        }
+      }
+      Lines.push_back(Each);
+    }
+    if (End == Text.size()) break;
+    Start = End + (Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n' ? 2 : 1);
+  }
+  return Lines;
+}
+
+// The distance of two names in edits of one byte, a swap of two neighbours
+// counted as one, A to Z folded.
+std::size_t EditDistance(std::string_view Left, std::string_view Right) {
+  const std::size_t Width = Right.size() + 1;
+  std::vector<std::size_t> Rows(3 * Width);
+  std::size_t* Before = Rows.data();
+  std::size_t* Last = Before + Width;
+  std::size_t* Now = Last + Width;
+  for (std::size_t Column = 0; Column < Width; ++Column) Last[Column] = Column;
+  for (std::size_t Row = 1; Row <= Left.size(); ++Row) {
+    Now[0] = Row;
+    for (std::size_t Column = 1; Column < Width; ++Column) {
+      const bool Same = Folded(Left[Row - 1]) == Folded(Right[Column - 1]);
+      Now[Column] = std::min({Last[Column] + 1, Now[Column - 1] + 1, Last[Column - 1] + (Same ? 0 : 1)});
+      if (Row > 1 && Column > 1 && Folded(Left[Row - 1]) == Folded(Right[Column - 2]) &&
+          Folded(Left[Row - 2]) == Folded(Right[Column - 1]))
+        Now[Column] = std::min(Now[Column], Before[Column - 2] + 1);
+    }
+    std::swap(Before, Last);
+    std::swap(Last, Now);
+  }
+  return Last[Right.size()];
+}
+
+std::string Suggestion(std::string_view Name, const std::vector<std::string_view>& Known, std::string_view Open,
+                       std::string_view Close) {
+  const std::string_view Nearest = NearestName(Name, Known);
+  if (Nearest.empty()) return {};
+  return "; did you mean " + std::string(Open) + std::string(Nearest) + std::string(Close) + "?";
+}
+
+// Why the integer rule refuses Text, in a clause.
+std::string IntegerRefusal(std::string_view Text) {
+  if (Text.empty()) return "the empty text is no number";
+  const std::size_t Comment = Text.find(';');
+  if (Comment != std::string_view::npos && Comment > 0 && ParseProfileInteger(Trim(Text.substr(0, Comment))))
+    return "a \";\" begins a comment only at the start of a line, so " + Quoted(Text.substr(Comment)) +
+           " is part of the value";
+  const std::size_t First = Text.find_first_not_of(' ');
+  if (First == std::string_view::npos) return "only spaces are no number";
+  if (Text[First] == '\t') return "only spaces may stand before the number, not a tab";
+  const std::string_view Rest = Text.substr(First);
+  if ((Rest.starts_with('+') || Rest.starts_with('-')) && Rest.size() > 1 &&
+      (Rest[1] == '$' || Rest[1] == 'x' || Rest[1] == 'X' || Rest.substr(1).starts_with("0x") ||
+       Rest.substr(1).starts_with("0X")))
+    return "no sign may stand before a hexadecimal prefix";
+  const bool Hex = Rest.starts_with('$') || Rest.starts_with('x') || Rest.starts_with('X') ||
+                   Rest.starts_with("0x") || Rest.starts_with("0X");
+  const std::size_t DigitsFrom = Hex ? (Rest[0] == '0' ? 2 : 1) : (Rest[0] == '-' || Rest[0] == '+' ? 1 : 0);
+  const std::string_view Digits = Rest.substr(std::min(DigitsFrom, Rest.size()));
+  const bool AllDigits = !Digits.empty() && Digits.find_first_not_of(Hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+                                                std::string_view::npos;
+  if (AllDigits) return Hex ? "the hexadecimal number needs more than 32 bits"
+                            : "the number lies outside -2147483648 to 2147483647";
+  // The longest beginning that the rule takes: what follows it is the fault.
+  for (std::size_t Length = Rest.size(); Length-- > 1;) {
+    if (!ParseProfileInteger(Rest.substr(0, Length))) continue;
+    return "nothing may follow the number, and " + Quoted(Rest.substr(Length)) + " does";
+  }
+  if (Hex) return "a hexadecimal prefix needs digits 0 to 9, a to f after it";
+  for (std::string_view Word : {"true", "false", "yes", "no", "on", "off"})
+    if (SameName(Rest, Word)) return "it is a word, not a number: write 1 for on, 0 for off";
+  return "it is not an integer: decimal with an optional sign, or hexadecimal after $, x, X, 0x or 0X";
+}
+
+// The byte of Mask at which a path separator stands, not counting the second
+// byte of a double-byte character; npos when there is none.
+std::size_t SeparatorIn(std::string_view Mask, const LeadByteSet& LeadBytes) {
+  const std::string_view Separators = PathSeparators();
+  for (std::size_t Index = 0; Index < Mask.size(); ++Index)
+    if (Separators.find(Mask[Index]) != std::string_view::npos && !IsTrailByte(Mask, Index, LeadBytes)) return Index;
+  return std::string_view::npos;
+}
+
+// A piece of a mask list that reads as words rather than as a mask: it
+// begins with a blank and holds no wildcard and no dot.
+bool LooksLikeWords(std::string_view Mask) {
+  return !Mask.empty() && IsBlank(Mask.front()) && Mask.find_first_of("*?[.") == std::string_view::npos;
+}
+
+// What the search works on, and the slips found so far.
+struct Search {
+  std::vector<IniLine> Lines;
+  const PluginSettings& Settings;
+  ProfileFile File;  // the module's reading of the same file
+  std::vector<Slip> Found;
+};
+
+void Add(Search& In, std::size_t Line, std::string_view Kind, std::string Text) {
+  In.Found.push_back({Line, Kind, std::move(Text)});
+}
+
+// The first header named Name: the section that the reader sees.
+std::size_t FirstSection(const Search& In, std::string_view Name) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  for (const IniLine& Line : Lines)
+    if (Line.IsHeader && SameName(Line.Name, Name)) return Line.Section;
+  return 0;
+}
+
+std::size_t KeysIn(const Search& In, std::size_t Section) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  return static_cast<std::size_t>(std::count_if(Lines.begin(), Lines.end(), [&](const IniLine& Line) {
+    return !Line.IsHeader && Line.Section == Section && !Line.Name.starts_with(';');
+  }));
+}
+
+void MarkSlip(Search& In) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  const IniLine* First = Lines.empty() ? nullptr : &Lines.front();
+  std::string Text =
+      "the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first line";
+  if (First != nullptr && First->Number == 1 && First->Text.substr(Utf8Mark.size()).starts_with('[') &&
+      First->Text.rfind(']') > Utf8Mark.size()) {
+    Text += ", so " + Quoted(First->Text.substr(Utf8Mark.size())) +
+            " there is no section header and the keys below it, up to the next header, are never read";
+  } else {
+    Text += "; a section header there would be lost";
+  }
+  Add(In, 1, "utf-8 mark", Text + ": save the file without the mark");
+}
+
+void NamelessPart(Search& In) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  const IniLine* First = nullptr;
+  std::size_t Keys = 0;
+  for (const IniLine& Line : Lines) {
+    if (Line.Section != 0 || Line.IsHeader || Line.Name.starts_with(';')) continue;
+    if (!Line.HasEquals && Line.Number == 1 && Line.Text.starts_with(Utf8Mark)) continue;
+    if (First == nullptr) First = &Line;
+    ++Keys;
+  }
+  if (First == nullptr) return;
+  Add(In, First->Number, "before any section",
+      Quoted(First->Text) + " stands before any section header, so it is never read" +
+          (Keys > 1 ? ", nor " + Count(Keys - 1, "line", "lines") + " after it up to the first header" : ""));
+}
+
+void Headers(Search& In) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  const std::vector<std::string_view> Known{"config", "group"};
+  for (const IniLine& Line : Lines) {
+    if (!Line.IsHeader) {
+      // "[group" with no "]": an ordinary line of the section above.
+      if (Line.Text.starts_with('[') && !Line.Name.starts_with(';'))
+        Add(In, Line.Number, "header without ]",
+            Quoted(Line.Text) + " has no closing \"]\", so it is no section header but a line of the section above");
+      continue;
+    }
+    const std::size_t Keys = KeysIn(In, Line.Section);
+    const std::string KeysText = Keys == 0 ? "" : ", so its " + Count(Keys, "key is", "keys are") + " never read";
+    if (SameName(Line.Name, "config") || SameName(Line.Name, "group")) {
+      const std::size_t First = FirstSection(In, Line.Name);
+      if (First == Line.Section) continue;
+      const IniLine& FirstHeader = *std::find_if(
+          Lines.begin(), Lines.end(), [&](const IniLine& Each) { return Each.IsHeader && Each.Section == First; });
+      Add(In, Line.Number, "second section",
+          "a second [" + std::string(Line.Name) + "] section (the first is on line " +
+              std::to_string(FirstHeader.Number) + "): the reader sees only the first" + KeysText +
+              "; put them in the first");
+      continue;
+    }
+    Add(In, Line.Number, "unknown section",
+        "the section [" + std::string(Line.Name) + "] is not read: the plugin reads only [config] and [group]" +
+            KeysText + Suggestion(Line.Name, Known, "[", "]"));
+  }
+}
+
+// An integer key whose text the rule refuses reads as its default.
+void IntegerKey(Search& In, std::string_view Key, int Default, const std::string& DefaultMeans) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  const std::size_t Section = FirstSection(In, "config");
+  const auto Line = std::find_if(Lines.begin(), Lines.end(), [&](const IniLine& Each) {
+    return !Each.IsHeader && Each.Section == Section && SameName(Each.Name, Key);
+  });
+  if (Line == Lines.end() || !Line->HasEquals) return;
+  const std::string_view Text = ReadProfileText(In.File, "config", Key, "");
+  if (ParseProfileInteger(Text)) return;
+  Add(In, Line->Number, "not an integer",
+      std::string(Key) + "=" + std::string(Line->Value) + ": the integer rule refuses " + Quoted(Text) + " (" +
+          IntegerRefusal(Text) + "), so " + std::string(Key) + " reads as its default " + std::to_string(Default) +
+          ": " + DefaultMeans);
+}
+
+void ConfigSection(Search& In) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  const PluginSettings& Settings = In.Settings;
+  const std::size_t Section = FirstSection(In, "config");
+  if (Section == 0) return;
+  std::vector<const IniLine*> Seen;
+  for (const IniLine& Line : Lines) {
+    if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';') || Line.Text.starts_with('[')) continue;
+    const bool Known = std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
+                                   [&](std::string_view Key) { return SameName(Key, Line.Name); });
+    const auto Earlier =
+        std::find_if(Seen.begin(), Seen.end(), [&](const IniLine* Each) { return SameName(Each->Name, Line.Name); });
+    if (!Line.HasEquals) {
+      Add(In, Line.Number, "no equals sign",
+          Quoted(Line.Text) + " has no \"=\", so it sets nothing" +
+              (Known && Earlier == Seen.end()
+                   ? ": \"" + std::string(Line.Name) + "\" keeps its default, even if a line below sets it"
+                   : ""));
+    } else if (!Known) {
+      std::string Text =
+          "the key \"" + std::string(Line.Name) +
+          "\" in [config] is not read: the keys are last, byte, kilo, mega, giga, tera, max and directory";
+      const std::string Nearest = Suggestion(Line.Name, {std::begin(ConfigKeys), std::end(ConfigKeys)}, "\"", "\"");
+      if (!Nearest.empty())
+        Text += Nearest;
+      else if (Line.Value.find_first_of("*?;") != std::string_view::npos)
+        Text += "; it looks like a group, and groups go under [group]";
+      Add(In, Line.Number, "unknown key", Text);
+    } else if (Earlier != Seen.end()) {
+      Add(In, Line.Number, "second key",
+          "a second \"" + std::string(Line.Name) + "\" in [config] (the first is on line " +
+              std::to_string((*Earlier)->Number) + "): the reader takes the first" +
+              ((*Earlier)->HasEquals ? "" : ", which has no \"=\", so the key keeps its default") +
+              ", and this line is never read");
+    }
+    if (Earlier == Seen.end()) Seen.push_back(&Line);
+  }
+  IntegerKey(In, "max", 3, "sizes go up to " + Quoted(Settings.UnitLabels[2]));
+  IntegerKey(In, "directory", 0, "folders get the empty Group");
+}
+
+void GroupSection(Search& In) {
+  const std::vector<IniLine>& Lines = In.Lines;
+  const PluginSettings& Settings = In.Settings;
+  const std::size_t Section = FirstSection(In, "group");
+  if (Section == 0) return;
+  const LeadByteSet& LeadBytes = UserLeadBytes();
+  // The entries that the listing walks, in order, with the bytes it counts.
+  std::vector<const IniLine*> Listed;
+  std::size_t ListedBytes = 0;
+  const IniLine* Cut = nullptr;
+  std::size_t LeftOut = 0;
+  for (const IniLine& Line : Lines) {
+    if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';')) continue;
+    if (!Line.HasEquals) {
+      if (!Line.Text.starts_with('['))
+        Add(In, Line.Number, "no equals sign", Quoted(Line.Text) + " has no \"=\", so it is no group");
+      continue;
+    }
+    if (ListedBytes >= ListingLimit) {
+      ++LeftOut;
+      continue;
+    }
+    if (ListedBytes + Line.Name.size() + 1 > ListingLimit + 1 && Cut == nullptr) Cut = &Line;
+    ListedBytes += Line.Name.size() + 1;
+    Listed.push_back(&Line);
+  }
+  if (Cut != nullptr || LeftOut > 0) {
+    const IniLine& Last = Cut != nullptr ? *Cut : *Listed.back();
+    Add(In, Last.Number, "listing cut",
+        "the group listing holds at most 16,384 bytes, a zero byte after each name and one at the end, and "
+        "stops at this line" +
+            (Cut != nullptr ? std::string(", in the middle of the name \"") + std::string(Cut->Name) + "\"" : "") +
+            (LeftOut > 0 ? ": the " + Count(LeftOut, "group after it is", "groups after it are") + " never read" : ""));
+  }
+  // An entry with no name ends the listing: no group after it is read.
+  for (std::size_t Index = 0; Index < Listed.size(); ++Index) {
+    if (!Listed[Index]->Name.empty()) continue;
+    const std::size_t After = Listed.size() - Index - 1 + LeftOut;
+    Add(In, Listed[Index]->Number, "no name",
+        Quoted(Listed[Index]->Text) + " has no name before \"=\", and such an entry ends the group listing" +
+            (After > 0 ? ": the " + Count(After, "group after it is", "groups after it are") + " never read" : ""));
+    Listed.resize(Index);
+    break;
+  }
+
+  std::size_t Malformed = 0;
+  for (std::size_t Index = 0; Index < Listed.size() && Index < Settings.Groups.size(); ++Index) {
+    const IniLine& Line = *Listed[Index];
+    const GroupEntry& Group = Settings.Groups[Index];
+    const std::string Name = "the group " + Quoted(Group.Name);
+    for (std::size_t Before = 0; Before < Index; ++Before) {
+      if (!SameName(Settings.Groups[Before].Name, Group.Name)) continue;
+      Add(In, Line.Number, "group named twice",
+          Name + " is named twice (first on line " + std::to_string(Listed[Before]->Number) +
+              "): both entries are groups, and a lookup of the name gives the first one's masks, so this one gets " +
+              Quoted(Group.MaskList) +
+              (Group.MaskList == Line.Value ? ", its own as well: it adds nothing"
+                                            : ", not its own " + Quoted(Line.Value)));
+      break;
+    }
+    const bool Twice = std::any_of(Settings.Groups.begin(), Settings.Groups.begin() + static_cast<long>(Index),
+                                   [&](const GroupEntry& Each) { return SameName(Each.Name, Group.Name); });
+    if (!Twice && Line.Value.size() <= ValueLimit && Group.MaskList != Line.Value)
+      Add(In, Line.Number, "group value",
+          Name + " gets " + Quoted(Group.MaskList) + ", not its own " + Quoted(Line.Value) +
+              ": a line above names the same key without \"=\", which the lookup finds first and answers with "
+              "the default");
+    if (Line.Value.size() > ValueLimit)
+      Add(In, Line.Number, "value cut",
+          Name + ": its mask list is " + std::to_string(Line.Value.size()) +
+              " bytes long, and a value is read up to 2,047 bytes: the masks after that are lost");
+    if (std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
+                    [&](std::string_view Key) { return SameName(Key, Group.Name); }))
+      Add(In, Line.Number, "setting in group",
+          Name + " has the name of a [config] key: in [group] it is a group, not that setting");
+
+    const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
+    for (std::size_t MaskIndex = 0; MaskIndex < Masks.size(); ++MaskIndex) {
+      const std::string_view Mask = Masks[MaskIndex];
+      const std::string MaskName = Name + ", mask " + std::to_string(MaskIndex + 1) + " " + Quoted(Mask);
+      try {
+        CompileMask(Mask, LeadBytes);
+      } catch (const EMaskException& Fault) {
+        ++Malformed;
+        Add(In, Line.Number, "malformed mask", MaskName + ": " + Fault.what());
+        continue;
+      }
+      if (!Mask.empty() && (Mask.front() == ' ' || Mask.front() == '\t'))
+        Add(In, Line.Number, "blank at start",
+            MaskName + " begins with " + (Mask.front() == '\t' ? "a tab" : "a blank") +
+                ", so it fits only names that begin with one: write no blank after \";\"" +
+                (LooksLikeWords(Mask) ? ", which separates masks and begins no comment" : ""));
+      if (!Mask.empty() && (Mask.back() == ' ' || Mask.back() == '\t'))
+        Add(In, Line.Number, "blank at end",
+            MaskName + " ends with " + (Mask.back() == '\t' ? "a tab" : "a blank") +
+                ", so it fits only names that end with one" +
+                (MaskIndex + 1 < Masks.size() && LooksLikeWords(Masks[MaskIndex + 1])
+                     ? ": a \";\" inside a value separates masks and begins no comment"
+                     : ""));
+      if (const std::size_t At = SeparatorIn(Mask, LeadBytes); At != std::string_view::npos && !Settings.GroupFolders)
+        Add(In, Line.Number, "path separator",
+            MaskName + " holds the path separator " + Quoted(Mask.substr(At, 1)) +
+                " while \"directory\" is off: a file is matched by its name part, which holds none, and folders "
+                "are not grouped, so it fits nothing");
+    }
+  }
+  (void)Malformed;
+}
+
+}  // namespace
+
+std::string_view NearestName(std::string_view Name, const std::vector<std::string_view>& Known) {
+  std::string_view Best;
+  std::size_t BestDistance = 0;
+  for (std::string_view Each : Known) {
+    const std::size_t Distance = EditDistance(Name, Each);
+    if (Best.empty() || Distance < BestDistance) {
+      Best = Each;
+      BestDistance = Distance;
+    }
+  }
+  // Near enough: a third of the known name's bytes may differ, and at least
+  // one; a name that merely holds the known one (group1) counts too.
+  const std::size_t Allowed = std::max<std::size_t>(1, Best.size() / 3);
+  if (Best.empty() || BestDistance == 0) return {};
+  if (BestDistance <= Allowed) return Best;
+  for (std::string_view Each : Known) {
+    std::string FoldedName(Name);
+    for (char& Byte : FoldedName) Byte = Folded(Byte);
+    if (FoldedName.find(Each) != std::string::npos) return Each;
+  }
+  return {};
+}
+
+std::vector<Slip> FindSlips(const std::string& ConfigPath, const PluginSettings& Settings) {
+  const std::string Bytes = ReadFileBytes(ConfigPath);
+  std::string Text;
+  if (Bytes.starts_with("\xFF\xFE"))
+    Text = TextFromUtf16(std::string_view(Bytes).substr(2), false);
+  else if (Bytes.starts_with("\xFE\xFF"))
+    Text = TextFromUtf16(std::string_view(Bytes).substr(2), true);
+  else
+    Text = Bytes;
+  Search In{ScanLines(Text), Settings, ReadProfileFile(ConfigPath), {}};
+  if (Text.starts_with(Utf8Mark)) MarkSlip(In);
+  NamelessPart(In);
+  Headers(In);
+  ConfigSection(In);
+  GroupSection(In);
+  std::stable_sort(In.Found.begin(), In.Found.end(), [](const Slip& A, const Slip& B) { return A.Line < B.Line; });
+  return std::move(In.Found);
+}
+
+}  // namespace quorvel::host

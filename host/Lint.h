@@ -1,0 +1,30 @@
+// The slips that `check` names: what a quorvel.ini says that its writer
+// most likely did not mean, found from the file's own lines and from what
+// the module's reader and mask code make of them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/PluginSettings.h"
+
+namespace quorvel::host {
+
+struct Slip {
+  std::size_t Line = 0;   // of quorvel.ini, from 1; 0 for the file as a whole
+  std::string_view Kind;  // a fixed name for the kind of slip, for scripts
+  std::string Text;       // what it is and what the module does with it
+};
+
+// Every slip of the file at ConfigPath, by line. Settings are those that the
+// module reads from that file (ReadPluginSettingsFrom). A file that is
+// absent has none.
+std::vector<Slip> FindSlips(const std::string& ConfigPath, const PluginSettings& Settings);
+
+// The name of Known nearest to Name, A to Z folded, when it is near enough
+// to be the one meant; empty otherwise.
+std::string_view NearestName(std::string_view Name, const std::vector<std::string_view>& Known);
+
+}  // namespace quorvel::host

@@ -1,0 +1,62 @@
+#include "Walk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "Columns.h"
+#include "HostSystem.h"
+#include "platform/Platform.h"
+
+namespace quorvel::host {
+
+namespace {
+
+std::string ChildPath(const std::string& Folder, const std::string& Name) {
+  const char Separator = ChildSeparator();
+  const bool HasSeparator = !Folder.empty() && (Folder.back() == Separator || Folder.back() == '/');
+  return Folder + (HasSeparator ? "" : std::string(1, Separator)) + Name;
+}
+
+// File panels sort without regard to case; byte order settles ties.
+bool FoldedLess(std::string_view Left, std::string_view Right) {
+  const auto Folded = [](char Byte) {
+    const auto Value = static_cast<unsigned char>(Byte);
+    return Value >= 'a' && Value <= 'z' ? Value - 'a' + 'A' : Value;
+  };
+  return std::lexicographical_compare(Left.begin(), Left.end(), Right.begin(), Right.end(),
+                                      [&](char A, char B) { return Folded(A) < Folded(B); });
+}
+
+bool ComesBefore(const ListedEntry& Left, const ListedEntry& Right) {
+  if (FoldedLess(Left.Name, Right.Name)) return true;
+  if (FoldedLess(Right.Name, Left.Name)) return false;
+  return Left.Name < Right.Name;
+}
+
+}  // namespace
+
+// Whatever a message holds of paths or settings goes to the terminal escaped.
+void Complain(const std::string& Message) {
+  std::fprintf(stderr, "quorvel-host: %s\n", TerminalText(Message).c_str());
+}
+
+bool WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&)>& Visit) {
+  std::string Reason;
+  std::optional<std::vector<ListedEntry>> Entries = ListEntries(Folder.Full, Reason);
+  if (!Entries) {
+    Complain("cannot list the folder " + Folder.Shown + ": " + Reason);
+    return false;
+  }
+  std::sort(Entries->begin(), Entries->end(), ComesBefore);
+  bool AllListed = true;
+  for (const ListedEntry& Entry : *Entries) {
+    const Place Child{ChildPath(Folder.Shown, Entry.Name), ChildPath(Folder.Full, Entry.Name)};
+    Visit(Child);
+    if (Recursive && Entry.IsOwnFolder) AllListed = WalkEntries(Child, true, Visit) && AllListed;
+  }
+  return AllListed;
+}
+
+}  // namespace quorvel::host

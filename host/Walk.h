@@ -1,0 +1,27 @@
+// The paths that the host asks about, as a file panel shows them: a folder's
+// entries sorted by name without regard to case, and with --recursive each
+// sub-folder's entries below it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quorvel::host {
+
+// A path to show or to ask about.
+struct Place {
+  std::string Shown;  // as the user wrote it
+  std::string Full;   // as the module is asked
+};
+
+// Hands each entry of Folder to Visit in panel order, each followed by its
+// own entries when Recursive; sub-folders reached through links are shown but
+// not entered, so a loop of links cannot make the walk endless. A folder that
+// cannot be listed is named on standard error with the system's reason, and
+// the result is then false.
+bool WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&)>& Visit);
+
+// The message of the host's own, on standard error: "quorvel-host: Message".
+void Complain(const std::string& Message);
+
+}  // namespace quorvel::host
