@@ -229,7 +229,7 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
       Lines.push_back({GroupCell(Each->Group), std::to_string(Each->Files), std::to_string(Each->Folders),
                        std::to_string(Each->Bytes), SizeText(Each->Bytes, Settings)});
     Out = AlignedLines(Lines) + "\nIn all: " + Plural(All.Files, "file", "files") + " and " +
-          Plural(All.Folders, "folder", "folders") + ", " + Plural(static_cast<std::size_t>(All.Bytes), "byte", "bytes") +
+          Plural(All.Folders, "folder", "folders") + ", " + std::to_string(All.Bytes) + (All.Bytes == 1 ? " byte" : " bytes") +
           " (" + SizeText(All.Bytes, Settings) + "), in " + Plural(Rows.size(), "Group", "Groups") + ".\n";
   }
   std::fwrite(Out.data(), 1, Out.size(), stdout);
