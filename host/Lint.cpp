@@ -17,10 +17,8 @@ namespace {
 constexpr std::string_view ConfigKeys[] = {"last", "byte", "kilo", "mega", "giga", "tera", "max", "directory"};
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
-// The listing room less its last two zero bytes, and a value's room less its
-// zero byte: what the reader keeps.
+// The listing room less its last two zero bytes: what the listing holds.
 constexpr std::size_t ListingLimit = ListingBufferSize - 2;
-constexpr std::size_t ValueLimit = ValueBufferSize - 1;
 
 // The blanks that the reader trims from lines, names and values.
 bool IsBlank(char Byte) { return Byte == ' ' || Byte == '\t' || Byte == '\v' || Byte == '\f' || Byte == '\x1A'; }
@@ -179,6 +177,7 @@ struct Search {
   std::vector<IniLine> Lines;
   const PluginSettings& Settings;
   ProfileFile File;  // the module's reading of the same file
+  GroupCuts Cuts;    // what the listing and the value limits leave out
   std::vector<Slip> Found;
 };
 
@@ -325,11 +324,11 @@ void GroupSection(Search& In) {
   const std::size_t Section = FirstSection(In, "group");
   if (Section == 0) return;
   const LeadByteSet& LeadBytes = UserLeadBytes();
-  // The entries that the listing walks, in order, with the bytes it counts.
+  // The entries that the listing walks, in order, and the bytes it counts:
+  // the names that fit whole, and the first one that does not.
   std::vector<const IniLine*> Listed;
   std::size_t ListedBytes = 0;
-  const IniLine* Cut = nullptr;
-  std::size_t LeftOut = 0;
+  const IniLine* FirstLeftOut = nullptr;
   for (const IniLine& Line : Lines) {
     if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';')) continue;
     if (!Line.HasEquals) {
@@ -337,59 +336,75 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "no equals sign", Quoted(Line.Text) + " has no \"=\", so it is no group");
       continue;
     }
-    if (ListedBytes >= ListingLimit) {
-      ++LeftOut;
+    if (FirstLeftOut != nullptr) continue;
+    if (ListedBytes >= ListingLimit || Line.Name.size() > ListingLimit - ListedBytes) {
+      FirstLeftOut = &Line;
       continue;
     }
-    if (ListedBytes + Line.Name.size() + 1 > ListingLimit + 1 && Cut == nullptr) Cut = &Line;
     ListedBytes += Line.Name.size() + 1;
     Listed.push_back(&Line);
-  }
-  if (Cut != nullptr || LeftOut > 0) {
-    const IniLine& Last = Cut != nullptr ? *Cut : *Listed.back();
-    Add(In, Last.Number, "listing cut",
-        "the group listing holds at most 16,384 bytes, a zero byte after each name and one at the end, and "
-        "stops at this line" +
-            (Cut != nullptr ? std::string(", in the middle of the name \"") + std::string(Cut->Name) + "\"" : "") +
-            (LeftOut > 0 ? ": the " + Count(LeftOut, "group after it is", "groups after it are") + " never read" : ""));
   }
   // An entry with no name ends the listing: no group after it is read.
   for (std::size_t Index = 0; Index < Listed.size(); ++Index) {
     if (!Listed[Index]->Name.empty()) continue;
-    const std::size_t After = Listed.size() - Index - 1 + LeftOut;
+    const std::size_t After = Listed.size() - Index - 1 + In.Cuts.GroupsLeftOut;
     Add(In, Listed[Index]->Number, "no name",
         Quoted(Listed[Index]->Text) + " has no name before \"=\", and such an entry ends the group listing" +
             (After > 0 ? ": the " + Count(After, "group after it is", "groups after it are") + " never read" : ""));
     Listed.resize(Index);
     break;
   }
+  if (In.Cuts.GroupsLeftOut > 0) {
+    // The line of the first entry left out, as the file's lines count it; the
+    // number is the reader's own.
+    const std::size_t Line = FirstLeftOut != nullptr ? FirstLeftOut->Number : 0;
+    Add(In, Line, "listing cut",
+        "the group listing holds at most 16,384 bytes, a zero byte after each name and one at the end, and is "
+        "full before this line: the " +
+            Count(In.Cuts.GroupsLeftOut, "group from here on is", "groups from here on are") +
+            " never read (a name that would cross the limit is no group either)");
+  }
 
-  std::size_t Malformed = 0;
-  for (std::size_t Index = 0; Index < Listed.size() && Index < Settings.Groups.size(); ++Index) {
+  // Listed[Index] is the group Settings.Groups[Index] but for the groups
+  // before it whose cut list kept no mask, which are no groups.
+  std::vector<std::optional<std::size_t>> GroupOf(Listed.size());
+  for (std::size_t Index = 0, Group = 0; Index < Listed.size(); ++Index) {
+    const auto Cut = std::find_if(In.Cuts.ShortLists.begin(), In.Cuts.ShortLists.end(),
+                                  [&](const GroupCuts::ShortList& Each) { return Each.Place == Index; });
+    if (Cut != In.Cuts.ShortLists.end()) {
+      Add(In, Listed[Index]->Number, "value cut",
+          "the group " + Quoted(Cut->Name) + ": its mask list is longer than the 2,047 bytes that a value is read up to" +
+              (Cut->MasksKept == 0 ? std::string(": no whole mask lies within them, so it is no group")
+                                   : ": " + Count(Cut->MasksKept, "mask is", "masks are") + " kept, and " +
+                                         Count(Cut->MasksLost, "mask is", "masks are") + " lost, the one at the cut included"));
+      if (Cut->MasksKept == 0) continue;
+    }
+    if (Group < Settings.Groups.size()) GroupOf[Index] = Group++;
+  }
+
+  for (std::size_t Index = 0; Index < Listed.size(); ++Index) {
+    if (!GroupOf[Index]) continue;
     const IniLine& Line = *Listed[Index];
-    const GroupEntry& Group = Settings.Groups[Index];
+    const GroupEntry& Group = Settings.Groups[*GroupOf[Index]];
     const std::string Name = "the group " + Quoted(Group.Name);
-    for (std::size_t Before = 0; Before < Index; ++Before) {
-      if (!SameName(Settings.Groups[Before].Name, Group.Name)) continue;
+    const bool Cut = std::any_of(In.Cuts.ShortLists.begin(), In.Cuts.ShortLists.end(),
+                                 [&](const GroupCuts::ShortList& Each) { return Each.Place == Index; });
+    bool Twice = false;
+    for (std::size_t Before = 0; Before < Index && !Twice; ++Before) {
+      if (!SameName(Listed[Before]->Name, Group.Name)) continue;
+      Twice = true;
       Add(In, Line.Number, "group named twice",
           Name + " is named twice (first on line " + std::to_string(Listed[Before]->Number) +
               "): both entries are groups, and a lookup of the name gives the first one's masks, so this one gets " +
               Quoted(Group.MaskList) +
               (Group.MaskList == Line.Value ? ", its own as well: it adds nothing"
                                             : ", not its own " + Quoted(Line.Value)));
-      break;
     }
-    const bool Twice = std::any_of(Settings.Groups.begin(), Settings.Groups.begin() + static_cast<long>(Index),
-                                   [&](const GroupEntry& Each) { return SameName(Each.Name, Group.Name); });
-    if (!Twice && Line.Value.size() <= ValueLimit && Group.MaskList != Line.Value)
+    if (!Twice && !Cut && Group.MaskList != Line.Value)
       Add(In, Line.Number, "group value",
           Name + " gets " + Quoted(Group.MaskList) + ", not its own " + Quoted(Line.Value) +
               ": a line above names the same key without \"=\", which the lookup finds first and answers with "
               "the default");
-    if (Line.Value.size() > ValueLimit)
-      Add(In, Line.Number, "value cut",
-          Name + ": its mask list is " + std::to_string(Line.Value.size()) +
-              " bytes long, and a value is read up to 2,047 bytes: the masks after that are lost");
     if (std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
                     [&](std::string_view Key) { return SameName(Key, Group.Name); }))
       Add(In, Line.Number, "setting in group",
@@ -402,7 +417,6 @@ void GroupSection(Search& In) {
       try {
         CompileMask(Mask, LeadBytes);
       } catch (const EMaskException& Fault) {
-        ++Malformed;
         Add(In, Line.Number, "malformed mask", MaskName + ": " + Fault.what());
         continue;
       }
@@ -425,7 +439,6 @@ void GroupSection(Search& In) {
                 "are not grouped, so it fits nothing");
     }
   }
-  (void)Malformed;
 }
 
 }  // namespace
@@ -462,7 +475,7 @@ std::vector<Slip> FindSlips(const std::string& ConfigPath, const PluginSettings&
     Text = TextFromUtf16(std::string_view(Bytes).substr(2), true);
   else
     Text = Bytes;
-  Search In{ScanLines(Text), Settings, ReadProfileFile(ConfigPath), {}};
+  Search In{ScanLines(Text), Settings, ReadProfileFile(ConfigPath), ReadGroupCuts(ConfigPath), {}};
   if (Text.starts_with(Utf8Mark)) MarkSlip(In);
   NamelessPart(In);
   Headers(In);

@@ -266,7 +266,22 @@ void AppendLine(std::string& Out, const std::string& Label, const std::string& T
   Out += AlignedLine({Label, Text}, LabelWidth, "  ");
 }
 
-std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std::string& FieldName) {
+// The groups that the cuts leave out or shorten, which the groups above lack.
+std::vector<std::string> CutTexts(const GroupCuts& Cuts) {
+  std::vector<std::string> Texts;
+  if (Cuts.GroupsLeftOut > 0)
+    Texts.push_back(std::to_string(Cuts.GroupsLeftOut) + (Cuts.GroupsLeftOut == 1 ? " group" : " groups") +
+                    " left out: the listing of [group] holds 16,384 bytes");
+  for (const GroupCuts::ShortList& Each : Cuts.ShortLists)
+    Texts.push_back(Quoted(Each.Name) + ": its mask list is cut at 2,047 bytes, " +
+                    (Each.MasksKept == 0 ? std::string("and no whole mask is left, so it is no group")
+                                         : std::to_string(Each.MasksKept) + " masks kept and " +
+                                               std::to_string(Each.MasksLost) + " lost"));
+  return Texts;
+}
+
+std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
+                    const GroupCuts& Cuts) {
   std::string Out = TerminalText(Each.Shown) + '\n';
   AppendLine(Out, "Asked as", Quoted(Each.Full));
   AppendLine(Out, "Folder test", FolderTestText(Each));
@@ -293,6 +308,7 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std
         for (const Cells& Line : MaskLines[GroupIndex]) Out += AlignedLine(Line, Widths, "         ");
       }
     }
+    for (const std::string& Text : CutTexts(Cuts)) AppendLine(Out, "Cut", Text);
     AppendLine(Out, "Rule", RuleText(Each));
     if (Each.Malformed > 0)
       AppendLine(Out, "Malformed", std::to_string(Each.Malformed) + (Each.Malformed == 1 ? " mask" : " masks") +
@@ -371,8 +387,23 @@ Json JsonMask(const MaskReading& Mask) {
   return Out;
 }
 
+Json JsonCuts(const GroupCuts& Cuts) {
+  Json Out = Json::object();
+  Out["groups left out"] = Cuts.GroupsLeftOut;
+  Json Lists = Json::array();
+  for (const GroupCuts::ShortList& Each : Cuts.ShortLists) {
+    Json List = Json::object();
+    List["name"] = JsonText(Each.Name);
+    List["masks kept"] = Each.MasksKept;
+    List["masks lost"] = Each.MasksLost;
+    Lists.push_back(std::move(List));
+  }
+  Out["short lists"] = std::move(Lists);
+  return Out;
+}
+
 Json JsonObject(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
-                const std::string& ConfigPath) {
+                const std::string& ConfigPath, const GroupCuts& Cuts) {
   Json Out = Json::object();
   Out["path"] = JsonText(Each.Shown);
   Out["asked"] = JsonText(Each.Full);
@@ -394,6 +425,7 @@ Json JsonObject(const Explanation& Each, const FieldReply& Module, const std::st
     Groups.push_back(std::move(Object));
   }
   Out["groups"] = std::move(Groups);
+  Out["cuts"] = JsonCuts(Cuts);
   Json Winner = nullptr;
   if (Each.Winner) {
     Winner = Json::object();
@@ -422,6 +454,7 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
   const std::string ConfigPath =
       ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), LeadBytes)) + "quorvel.ini";
   const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPath);
+  const GroupCuts Cuts = ReadGroupCuts(ConfigPath);
   const std::vector<OfferedField> Fields = ListOfferedFields(Plugin);
   const std::string FieldName = !Fields.empty() ? Fields.front().Name : std::string();
 
@@ -444,9 +477,9 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
       std::fprintf(stderr, "quorvel-host: %s: the module answers %s, the explanation %s\n",
                    TerminalText(Each.Shown).c_str(), ReplyText(Module).c_str(), ReplyText(Each.Answer).c_str());
     }
-    if (AsJson) Objects.push_back(JsonObject(Each, Module, FieldName, ConfigPath));
+    if (AsJson) Objects.push_back(JsonObject(Each, Module, FieldName, ConfigPath, Cuts));
     else if (Form == WhyForm::Short) ShortLines.push_back(ShortLine(Each, Module));
-    else Out += '\n' + BlockOf(Each, Module, FieldName);
+    else Out += '\n' + BlockOf(Each, Module, FieldName, Cuts);
   }
   if (AsJson) Out = JsonArrayLines(Objects);
   if (Form == WhyForm::Short) Out = AlignedLines(ShortLines);

@@ -775,7 +775,7 @@ TEST_F(Host, WhyJsonGivesOneObjectPerPath) {
            // The folder: nothing is matched.
            ",\n{\"path\":\"example" + Separator + "docs\",",
            std::string("\"exists\":true,\"folder\":true,\"directory\":false,\"matched\":null,\"text\":null,\"rule\":null,"
-                       "\"groups\":[],\"winner\":null,\"fallback\":null,\"malformed\":0,"
+                       "\"groups\":[],\"cuts\":{\"groups left out\":0,\"short lists\":[]},\"winner\":null,\"fallback\":null,\"malformed\":0,"
                        "\"answer\":{\"code\":8,\"text\":\"\"},\"module\":{\"field\":\"Group\",\"code\":8,\"text\":\"\"},"
                        "\"agrees\":true}\n]\n"),
        })
@@ -1167,7 +1167,27 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
     std::vector<std::string> Warnings;  // each a whole line of the warnings block
   };
   const std::string Keys = "the keys are last, byte, kilo, mega, giga, tera, max and directory";
+  // 5,000 groups of 5-byte names: the listing holds 2,730 of them whole.
+  std::string ManyGroups = "[group]\n";
+  for (int Index = 1; Index <= 5000; ++Index) {
+    char Line[32];
+    std::snprintf(Line, sizeof Line, "G%04d=*.e%04d\n", Index, Index);
+    ManyGroups += Line;
+  }
+  // 300 masks of 7 bytes: 256 lie whole within 2,047 bytes.
+  std::string LongList = "[group]\nLong=*.x000";
+  for (int Index = 1; Index < 300; ++Index) LongList += ";*.x" + std::to_string(10000 + Index).substr(1);
+  LongList += "\nHuge=" + std::string(3000, 'x') + "\nB=*.b\n";
   const std::vector<Case> Cases = {
+      {"the listing cut", ManyGroups,
+       {"line 2732: the group listing holds at most 16,384 bytes, a zero byte after each name and one at the end, "
+        "and is full before this line: the 2270 groups from here on are never read (a name that would cross the "
+        "limit is no group either)"}},
+      {"the value cut", LongList,
+       {"line 2: the group \"Long\": its mask list is longer than the 2,047 bytes that a value is read up to: 256 "
+        "masks are kept, and 44 masks are lost, the one at the cut included",
+        "line 3: the group \"Huge\": its mask list is longer than the 2,047 bytes that a value is read up to: no "
+        "whole mask lies within them, so it is no group"}},
       {"a section spelled [groups]", "[groups]\nDocs=*.txt\n",
        {"line 1: the section [groups] is not read: the plugin reads only [config] and [group], so its 1 key is "
         "never read; did you mean [group]?"}},
@@ -1389,6 +1409,25 @@ TEST_F(Host, WhyShortGivesOneLinePerPath) {
   EXPECT_EQ(Off.ExitCode, 1);
   EXPECT_EQ(Off.Out, WithSeparators("example/docs") + "           \"\"        a folder, and \"directory\" is off\n" +
                          WithSeparators("example/readme.tar.gz") + "  no Group  the request fails: group 3 \"Archives\", mask 1 \"[]\" is malformed\n");
+}
+
+// The groups that the listing leaves out and the lists cut short, after the
+// groups that are tried.
+TEST_F(Host, WhyShowsTheCuts) {
+  WriteConfig("[group]\nHuge=" + std::string(3000, 'x') + "\nB=*.b\n");
+  const ProgramRun Run = AskWhy({"tree/notes.txt"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_NE(Run.Out.find("  Groups       1 in file order, every mask tried:\n"
+                         "    1. \"B\"\n"
+                         "         mask 1  \"*.b\"  does not fit: the text holds no \"b\", in either case\n"
+                         "  Cut          \"Huge\": its mask list is cut at 2,047 bytes, and no whole mask is left, so "
+                         "it is no group\n"
+                         "  Rule         "),
+            std::string::npos) << Run.Out;
+  const ProgramRun Json = AskWhy({"--json", "tree/notes.txt"});
+  EXPECT_NE(Json.Out.find("\"cuts\":{\"groups left out\":0,\"short lists\":[{\"name\":\"Huge\",\"masks kept\":0,"
+                          "\"masks lost\":1}]}"),
+            std::string::npos) << Json.Out;
 }
 
 // A mask fits from the text's first byte, and a folder's text is its full
