@@ -1000,9 +1000,9 @@ TEST_F(HostNames, CheckAlignsAndEscapesAsTheTableDoes) {
   const std::size_t Width = std::max<std::size_t>(Kilo.Columns + 2, 7);  // or that of "z\xHH"
   const std::string Fallback = FallbackName().Shown;
   for (const std::string& Line : {
-           "  last        " + Padded("\"" + Fallback + "\"", 7, Width) + "  the Group of whatever fits no group\n",
-           "  kilo        " + Padded("\"" + Kilo.Shown + "\"", Kilo.Columns + 2, Width) + "  label of unit 1\n",
-           "  unit limit  " + Padded("2", 1, Width) + "  \"max\" less one: sizes step up to unit 2, \"M\"\n"})
+           "  last       " + Padded("\"" + Fallback + "\"", 7, Width) + "  the Group of whatever fits no group\n",
+           "  kilo       " + Padded("\"" + Kilo.Shown + "\"", Kilo.Columns + 2, Width) + "  label of unit 1\n",
+           "  max        " + Padded("3", 1, Width) + "  up to \"M\", unit 2 (the default)\n"})
     EXPECT_NE(Run.Out.find(Line), std::string::npos) << Line << "\nin\n" << Run.Out;
   for (std::size_t Index = 0; Index < Names.size(); ++Index) {
     const std::string Quoted = "\"" + Names[Index].Shown + "\"";
