@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "config/ProfileParse.h"
+#include "config/Profile.h"
 
 namespace quorvel::host {
 

@@ -277,15 +277,13 @@ TEST(ProfileDifferential, OurReaderAnswersAsTheSystemReaderOnRandomFiles) {
     const std::string Path = Folder.PathOf("case" + std::to_string(Index) + ".ini");
     WriteFile(Path, File.Bytes);
     const ProfileFile Ours = ReadProfileFile(Path);
-    // The key list of each section looked up in order in the section sought
-    // once, as the settings read the groups, against the system's lookup of
-    // each name.
+    // The key list of each section looked up name by name, as the settings
+    // read the groups, against the system's lookup of each name.
     for (const std::string& Section : File.Sections) {
       const std::vector<std::string_view> Keys = ListProfileKeys(Ours, Section);
-      SectionLookup Together = OpenProfileSection(Ours, Section);
       for (std::size_t Key = 0; Key < Keys.size() && Key < 12 && Failures < 10; ++Key) {
         ++Asks;
-        const std::string_view Text = ReadProfileText(Together, Keys[Key], "dflt");
+        const std::string_view Text = ReadProfileText(Ours, Section, Keys[Key], "dflt");
         const std::string Theirs = SystemValue(Path, Section, std::string(Keys[Key]), "dflt");
         if (Text == Theirs) continue;
         ++Failures;

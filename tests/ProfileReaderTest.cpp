@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -334,24 +333,6 @@ TEST(ProfileReader, AnswersAsTheWindowsReaderDoes) {
     for (const Question& Asked : Case.Questions) {
       SCOPED_TRACE(Describe(Asked));
       EXPECT_EQ(OurAnswer(File, Asked), Asked.Answer);
-    }
-  }
-}
-
-// The same answers when each section named in a case is sought once and its
-// questions are asked one after another in it, as the settings ask theirs.
-TEST(ProfileReader, ASectionSoughtOnceAnswersEveryLookupInIt) {
-  for (const IniCase& Case : Cases()) {
-    SCOPED_TRACE(Case.Title);
-    const TempFolder Folder;
-    const ProfileFile File = ReadProfileFile(PlaceCase(Case, Folder));
-    std::map<std::string, SectionLookup> Opened;
-    for (const Question& Asked : Case.Questions) {
-      if (Asked.Listing) continue;
-      SCOPED_TRACE(Describe(Asked));
-      auto [Place, New] = Opened.try_emplace(Asked.Section);
-      if (New) Place->second = OpenProfileSection(File, Asked.Section);
-      EXPECT_EQ(ReadProfileText(Place->second, Asked.Key, Asked.Default), Asked.Answer);
     }
   }
 }

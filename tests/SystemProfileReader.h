@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "config/ProfileParse.h"
+#include "config/Profile.h"
 
 namespace quorvel {
 

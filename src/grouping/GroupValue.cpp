@@ -1,30 +1,32 @@
 #include "grouping/GroupValue.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "config/PathText.h"
 #include "grouping/Mask.h"
 
 namespace quorvel {
 
-void SplitMaskList(std::string_view MaskList, std::vector<std::string_view>& Masks) {
-  Masks.clear();
+namespace {
+
+// Hands Visit each mask of MaskList in order, by the rule of SplitMaskList.
+template <typename Visitor>
+void ForEachMask(std::string_view MaskList, Visitor&& Visit) {
   const char* Begin = MaskList.data();
   const char* const End = Begin + MaskList.size();
-  // The library search, called directly: the string_view wrappers around it
-  // cost more than the search itself in lists as short as these.
-  while (Begin != End) {
-    const auto* Separator = static_cast<const char*>(std::memchr(Begin, ';', static_cast<std::size_t>(End - Begin)));
-    if (Separator == nullptr) break;
-    Masks.emplace_back(Begin, static_cast<std::size_t>(Separator - Begin));
+  for (;;) {
+    const char* const Separator = std::find(Begin, End, ';');
+    Visit(std::string_view(Begin, static_cast<std::size_t>(Separator - Begin)));
+    if (Separator == End) return;  // as if one more ";" ended the list
     Begin = Separator + 1;
   }
-  Masks.emplace_back(Begin, static_cast<std::size_t>(End - Begin));  // as if one more ";" ended the list
 }
+
+}  // namespace
 
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
   std::vector<std::string_view> Masks;
-  SplitMaskList(MaskList, Masks);
+  ForEachMask(MaskList, [&Masks](std::string_view Mask) { Masks.push_back(Mask); });
   return Masks;
 }
 
@@ -42,14 +44,10 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   // way, so a malformed mask anywhere fails every such request alike.
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
-  // One list for every group of the request, with room for a usual one.
-  std::vector<std::string_view> Masks;
-  Masks.reserve(16);
-  for (const GroupEntry& Group : Settings.Groups) {
-    SplitMaskList(Group.MaskList, Masks);
-    for (const std::string_view Mask : Masks)
+  for (const GroupEntry& Group : Settings.Groups)
+    ForEachMask(Group.MaskList, [&](std::string_view Mask) {
       if (NameFitsMask(Name, Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
-  }
+    });
   return {FieldString, Chosen != nullptr ? std::string(Chosen->Name) : Settings.FallbackGroup};
 }
 

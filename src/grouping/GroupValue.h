@@ -16,10 +16,6 @@ namespace quorvel {
 // separators give n + 1 masks. The pieces point into MaskList.
 std::vector<std::string_view> SplitMaskList(std::string_view MaskList);
 
-// The same into Masks, cleared first, so that one list can serve every group
-// of a request.
-void SplitMaskList(std::string_view MaskList, std::vector<std::string_view>& Masks);
-
 // The part of Path after its last path separator ("\" and ":" on Windows,
 // "/" on POSIX) that is not the second byte of a double-byte character; the
 // whole path when it has none.

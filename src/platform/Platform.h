@@ -149,7 +149,7 @@ void RefuseListingForTests(const std::string& FolderPath);
 // ---- Profile files ---------------------------------------------------------
 
 // What differs between systems in reading a profile file; the reader itself
-// (config/ProfileParse.h) is the same everywhere.
+// (config/Profile.h) is the same everywhere.
 
 // The whole content of the file at Path, read at once and closed. Empty when
 // it is absent or cannot be opened or read (a folder, a file locked against
