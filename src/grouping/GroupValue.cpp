@@ -7,27 +7,16 @@
 
 namespace quorvel {
 
-namespace {
-
-// Hands Visit each mask of MaskList in order, by the rule of SplitMaskList.
-template <typename Visitor>
-void ForEachMask(std::string_view MaskList, Visitor&& Visit) {
+std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
+  std::vector<std::string_view> Masks;
   const char* Begin = MaskList.data();
   const char* const End = Begin + MaskList.size();
   for (;;) {
     const char* const Separator = std::find(Begin, End, ';');
-    Visit(std::string_view(Begin, static_cast<std::size_t>(Separator - Begin)));
-    if (Separator == End) return;  // as if one more ";" ended the list
+    Masks.emplace_back(Begin, static_cast<std::size_t>(Separator - Begin));
+    if (Separator == End) return Masks;  // as if one more ";" ended the list
     Begin = Separator + 1;
   }
-}
-
-}  // namespace
-
-std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
-  std::vector<std::string_view> Masks;
-  ForEachMask(MaskList, [&Masks](std::string_view Mask) { Masks.push_back(Mask); });
-  return Masks;
 }
 
 std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
@@ -45,9 +34,7 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
   const GroupEntry* Chosen = nullptr;
   for (const GroupEntry& Group : Settings.Groups)
-    ForEachMask(Group.MaskList, [&](std::string_view Mask) {
-      if (NameFitsMask(Name, Mask, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
-    });
+    if (NameFitsAnyMask(Name, Group.MaskList, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;
   return {FieldString, Chosen != nullptr ? std::string(Chosen->Name) : Settings.FallbackGroup};
 }
 

@@ -55,9 +55,8 @@
 // must take the whole name.
 #include "grouping/Mask.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
-#include <type_traits>
 
 namespace quorvel {
 
@@ -103,33 +102,6 @@ constexpr std::array<bool, 256> StepBytes = [] {
   return Table;
 }();
 
-// Room for every step that a mask of Length bytes can make: at most one for
-// each byte, and End. A short mask keeps them in the record; only a longer one
-// reaches the heap, once.
-MaskStep* StepRoom(CompiledMask& Compiled, std::size_t Length) {
-  if (Length < CompiledMask::ShortCapacity) return Compiled.ShortSteps.Steps;
-  if (!Compiled.Heap) Compiled.Heap.emplace();
-  Compiled.Heap->Steps.resize(Length + 1);
-  return Compiled.Heap->Steps.data();
-}
-
-// Slot as a fresh step, every field zero: a Literal of byte 0 without a star
-// group, as MaskStep{} is. Cleared as bytes, padding included, which takes
-// fewer stores than field by field; the record is trivially copyable.
-MaskStep& NewStep(MaskStep& Slot) noexcept {
-  static_assert(std::is_trivially_copyable_v<MaskStep>);
-  std::memset(static_cast<void*>(&Slot), 0, sizeof Slot);
-  return Slot;
-}
-
-// The empty members of the set at index Index. The first few sets are kept in
-// the record; only a mask with more reaches the heap.
-ByteMembers& NewSet(CompiledMask& Compiled, std::size_t Index) {
-  if (Index < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Index] = ByteMembers();
-  if (!Compiled.Heap) Compiled.Heap.emplace();
-  return Compiled.Heap->Sets.emplace_back();
-}
-
 struct SetEnd {
   std::size_t Next;  // the index after the closing "]"
   bool Negated;
@@ -164,12 +136,20 @@ SetEnd ReadSet(std::string_view Mask, std::size_t Index, const LeadByteSet& Lead
   return {Index + 1, Negated};
 }
 
-// Compiles Mask into Compiled, a fresh record: its steps and sets, and the
-// tail that Fits tests in one place, which begins at the last step with a
-// star group, or else at the first step.
-void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSet& LeadBytes) {
+// Where the steps of a mask begin to have one place only (CompiledMask).
+struct MaskTail {
+  std::size_t Step = 0;
+  std::size_t Width = 0;
+};
+
+// Compiles Mask into Steps and Sets, both empty: the steps, the members of
+// its sets, and the tail that Fits tests in one place, which begins at the
+// last step with a star group, or else at the first step.
+MaskTail CompileInto(std::string_view Mask, const LeadByteSet& LeadBytes, std::vector<MaskStep>& Steps,
+                     std::vector<ByteMembers>& Sets) {
   const std::size_t Length = Mask.size();
-  MaskStep* const Steps = StepRoom(Compiled, Length);
+  // At most one step a byte, and End.
+  Steps.reserve(Length + 1);
   // The bytes that end a run of plain bytes: those of StepBytes and the lead
   // bytes. Most code pages have none, and then one table load tells.
   const bool AnyLeadBytes = LeadBytes.any();
@@ -179,8 +159,6 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
   const char* const Begin = Mask.data();
   const char* const End = Begin + Length;
   const char* Next = Begin;
-  std::size_t Count = 0;  // steps made
-  std::size_t SetCount = 0;
   std::size_t Width = 0;  // the bytes of a name that the steps so far take
   std::size_t Tail = 0;
   std::size_t TailStart = 0;  // Width before Tail
@@ -194,7 +172,7 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
       while (Next != End && (*Next == '*' || *Next == '?'));
       Star = true;
     }
-    MaskStep& Step = NewStep(Steps[Count++]);
+    MaskStep& Step = Steps.emplace_back();
     if (Next == End) {
       Step.Kind = MaskStepKind::End;
     } else if (const std::uint8_t Byte = static_cast<std::uint8_t>(*Next); !EndsRun(Byte)) {
@@ -205,12 +183,11 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
       ++Next;
     } else if (Byte == '[') {
       // More sets than the index can count could never be held in memory.
-      if (SetCount == UINT32_MAX) throw std::length_error("too many sets in a mask");
-      const SetEnd Set = ReadSet(Mask, static_cast<std::size_t>(Next - Begin) + 1, LeadBytes,
-                                 NewSet(Compiled, SetCount));
+      if (Sets.size() == UINT32_MAX) throw std::length_error("too many sets in a mask");
+      const SetEnd Set = ReadSet(Mask, static_cast<std::size_t>(Next - Begin) + 1, LeadBytes, Sets.emplace_back());
       Step.Kind = MaskStepKind::ByteSet;
       Step.Negated = Set.Negated;
-      Step.SetIndex = static_cast<std::uint32_t>(SetCount++);
+      Step.SetIndex = static_cast<std::uint32_t>(Sets.size() - 1);
       Next = Begin + Set.Next;
     } else if (End - Next >= 2) {
       Step.Kind = MaskStepKind::DoubleByte;
@@ -224,7 +201,7 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
     if (Star) {
       Step.Star = true;
       Star = false;
-      Tail = Count - 1;
+      Tail = Steps.size() - 1;
       TailStart = Width;
       // A later malformed set still wins, so the star fault waits for the end.
       // The position is that of the step's last byte, from 1.
@@ -236,21 +213,17 @@ void CompileInto(CompiledMask& Compiled, std::string_view Mask, const LeadByteSe
     // Most of a typical mask is plain bytes: take a run of them at once.
     const char* const Run = Next;
     for (; Next != End && !EndsRun(static_cast<std::uint8_t>(*Next)); ++Next)
-      NewStep(Steps[Count++]).Byte = Fold(static_cast<std::uint8_t>(*Next));
+      Steps.emplace_back().Byte = Fold(static_cast<std::uint8_t>(*Next));
     Width += static_cast<std::size_t>(Next - Run);
   }
   if (StarFault != 0) ThrowInvalidMask(Mask, StarFault);
-  // The record describes itself: a longer mask's heap steps end with End.
-  Compiled.StepCount = Count;
-  if (Steps != Compiled.ShortSteps.Steps) Compiled.Heap->Steps.resize(Count);
-  Compiled.TailStep = Tail;
-  Compiled.TailWidth = Width - TailStart;
+  return {Tail, Width - TailStart};
 }
 
 // Matching.
 
 // Whether Step takes its bytes at Position; End takes none, at the end.
-bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_view Name,
+bool TakesAt(const std::vector<ByteMembers>& Sets, const MaskStep& Step, std::string_view Name,
              std::size_t Position) noexcept {
   const std::size_t Length = Name.size();
   switch (Step.Kind) {
@@ -259,7 +232,7 @@ bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_vie
     case MaskStepKind::AnyByte:
       return Position < Length;
     case MaskStepKind::ByteSet:
-      return Position < Length && StepMembers(Compiled, Step)[Fold(ByteAt(Name, Position))] != Step.Negated;
+      return Position < Length && Sets[Step.SetIndex][Fold(ByteAt(Name, Position))] != Step.Negated;
     case MaskStepKind::DoubleByte:
       return Position + 1 < Length && ByteAt(Name, Position) == Step.Byte &&
              ByteAt(Name, Position + 1) == Step.Trail;
@@ -271,17 +244,19 @@ bool TakesAt(const CompiledMask& Compiled, const MaskStep& Step, std::string_vie
 
 // The first position at or after Position where Step takes its bytes, or the
 // length of the name when there is none; not for End.
-std::size_t FindStep(const CompiledMask& Compiled, const MaskStep& Step, std::string_view Name,
+std::size_t FindStep(const std::vector<ByteMembers>& Sets, const MaskStep& Step, std::string_view Name,
                      std::size_t Position) noexcept {
   for (; Position < Name.size(); ++Position)
-    if (TakesAt(Compiled, Step, Name, Position)) return Position;
+    if (TakesAt(Sets, Step, Name, Position)) return Position;
   return Name.size();
 }
 
-// Whether the whole Name fits the steps of Compiled, which end with End.
-bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_view Name) noexcept {
+// Whether the whole Name fits Steps, which end with End, with the members
+// Sets and the tail TailAt.
+bool FitsSteps(const MaskStep* Step, const std::vector<ByteMembers>& Sets, MaskTail TailAt,
+               std::string_view Name) noexcept {
   const std::size_t Length = Name.size();
-  const MaskStep* const Tail = Step + Compiled.TailStep;
+  const MaskStep* const Tail = Step + TailAt.Step;
   std::size_t Position = 0;
   // The most recent star group: its step, and where it looks again when a
   // later step fails.
@@ -293,9 +268,9 @@ bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_v
       // group, where earlier groups reaching further would not change that,
       // or from the first step of a mask without one, where they must also
       // begin with it.
-      if (Length - Position < Compiled.TailWidth) return false;
-      if (!Step->Star && Length - Position != Compiled.TailWidth) return false;
-      Position = Length - Compiled.TailWidth;
+      if (Length - Position < TailAt.Width) return false;
+      if (!Step->Star && Length - Position != TailAt.Width) return false;
+      Position = Length - TailAt.Width;
       for (;; ++Step) {
         if (Step->Kind == MaskStepKind::Literal) {
           // The name has room for every step here.
@@ -304,18 +279,18 @@ bool FitsSteps(const CompiledMask& Compiled, const MaskStep* Step, std::string_v
           continue;
         }
         if (Step->Kind == MaskStepKind::End) return true;
-        if (!TakesAt(Compiled, *Step, Name, Position)) return false;
+        if (!TakesAt(Sets, *Step, Name, Position)) return false;
         Position += StepWidth(Step->Kind);
       }
     }
     if (Step->Star) {
-      Position = FindStep(Compiled, *Step, Name, Position);
+      Position = FindStep(Sets, *Step, Name, Position);
       // Earlier groups reaching further would only push this step on.
       if (Position == Length) return false;
       Resume = Step;
       ResumePosition = Position + 1;
     }
-    if (TakesAt(Compiled, *Step, Name, Position)) {
+    if (TakesAt(Sets, *Step, Name, Position)) {
       Position += StepWidth(Step->Kind);
       ++Step;
     } else if (Resume == nullptr) {
@@ -342,37 +317,52 @@ struct PlainMask {
   std::string_view Tail;  // empty without a star group
 };
 
-// Mask as a plain mask, or nothing when it holds a "?" outside its one star
-// group, a set, a second star group or a lead byte.
-std::optional<PlainMask> AsPlainMask(std::string_view Mask, const LeadByteSet& LeadBytes) noexcept {
-  const bool AnyLeadBytes = LeadBytes.any();
-  const char* const Begin = Mask.data();
-  const char* const End = Begin + Mask.size();
-  const char* Next = Begin;
+// The bytes that end a plain mask's run of plain bytes in a mask list: those
+// of StepBytes and the list separator.
+constexpr std::array<bool, 256> ListStopBytes = [] {
+  std::array<bool, 256> Table = StepBytes;
+  Table[';'] = true;
+  return Table;
+}();
+
+// The mask of a list that begins at Next, read up to the ";" that ends it or
+// the end of the list, at End: as a plain mask, or nothing when it holds a
+// "?" outside its one star group, a set, a second star group or a lead byte.
+// Next is left at that ";" or at End either way.
+std::optional<PlainMask> ReadPlainMask(const char*& Next, const char* const End, const LeadByteSet& LeadBytes,
+                                       bool AnyLeadBytes) noexcept {
+  const char* const Begin = Next;
   // Most code pages have no lead bytes, and then one table load a byte tells.
   const auto SkipPlainBytes = [&] {
     if (!AnyLeadBytes) {
-      while (Next != End && !StepBytes[static_cast<std::uint8_t>(*Next)]) ++Next;
+      while (Next != End && !ListStopBytes[static_cast<std::uint8_t>(*Next)]) ++Next;
       return;
     }
-    while (Next != End && !StepBytes[static_cast<std::uint8_t>(*Next)] && !LeadBytes[static_cast<std::uint8_t>(*Next)])
+    while (Next != End && !ListStopBytes[static_cast<std::uint8_t>(*Next)] &&
+           !LeadBytes[static_cast<std::uint8_t>(*Next)])
       ++Next;
+  };
+  const auto NotPlain = [&]() -> std::optional<PlainMask> {
+    Next = std::find(Next, End, ';');
+    return std::nullopt;
   };
   SkipPlainBytes();
   const std::string_view Head(Begin, static_cast<std::size_t>(Next - Begin));
-  if (Next == End) return PlainMask{Head, false, {}};
-  if (*Next != '*') return std::nullopt;
+  if (Next == End || *Next == ';') return PlainMask{Head, false, {}};
+  if (*Next != '*') return NotPlain();
   do ++Next;
   while (Next != End && (*Next == '*' || *Next == '?'));
   const char* const TailBegin = Next;
   SkipPlainBytes();
-  if (Next != End) return std::nullopt;
-  return PlainMask{Head, true, std::string_view(TailBegin, static_cast<std::size_t>(End - TailBegin))};
+  if (Next != End && *Next != ';') return NotPlain();
+  return PlainMask{Head, true, std::string_view(TailBegin, static_cast<std::size_t>(Next - TailBegin))};
 }
 
 // Whether Part, as long as Plain, holds the bytes of Plain, folded.
+// Compared from the end: the tails of a section's masks, its extensions,
+// mostly differ in their last bytes, while most begin with the same ".".
 bool SameFolded(const char* Part, std::string_view Plain) noexcept {
-  for (std::size_t Index = 0; Index < Plain.size(); ++Index)
+  for (std::size_t Index = Plain.size(); Index-- > 0;)
     if (Fold(static_cast<std::uint8_t>(Part[Index])) != Fold(ByteAt(Plain, Index))) return false;
   return true;
 }
@@ -388,28 +378,25 @@ bool FitsPlainMask(const PlainMask& Mask, std::string_view Name) noexcept {
 
 // Reading a compiled mask.
 
-std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept {
-  if (Compiled.Heap && !Compiled.Heap->Steps.empty()) return Compiled.Heap->Steps;
-  return {Compiled.ShortSteps.Steps, Compiled.StepCount};
-}
+std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept { return Compiled.Steps; }
 
 const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept {
-  if (Step.SetIndex < CompiledMask::ShortSetCapacity) return Compiled.ShortSets.Sets[Step.SetIndex];
-  return Compiled.Heap->Sets[Step.SetIndex - CompiledMask::ShortSetCapacity];
+  return Compiled.Sets[Step.SetIndex];
 }
 
 // The three operations.
 
 CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
   CompiledMask Compiled;
-  CompileInto(Compiled, Mask, LeadBytes);
+  const MaskTail Tail = CompileInto(Mask, LeadBytes, Compiled.Steps, Compiled.Sets);
+  Compiled.TailStep = Tail.Step;
+  Compiled.TailWidth = Tail.Width;
   return Compiled;
 }
 
 bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
-  const std::span<const MaskStep> Steps = MaskSteps(Compiled);
-  if (Steps.empty()) return Name.empty();  // a record that CompileMask never filled
-  return FitsSteps(Compiled, Steps.data(), Name);
+  if (Compiled.Steps.empty()) return Name.empty();  // made by no compiling: the empty mask's answer
+  return FitsSteps(Compiled.Steps.data(), Compiled.Sets, {Compiled.TailStep, Compiled.TailWidth}, Name);
 }
 
 namespace {
@@ -423,8 +410,28 @@ namespace {
 }  // namespace
 
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes) {
-  if (const std::optional<PlainMask> Plain = AsPlainMask(Mask, LeadBytes)) return FitsPlainMask(*Plain, Name);
+  const char* Next = Mask.data();
+  const char* const End = Next + Mask.size();
+  // A ";" is no byte of a plain mask, so such a mask is compiled whole.
+  const std::optional<PlainMask> Plain = ReadPlainMask(Next, End, LeadBytes, LeadBytes.any());
+  if (Plain && Next == End) return FitsPlainMask(*Plain, Name);
   return CompileAndFit(Name, Mask, LeadBytes);
+}
+
+bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes) {
+  const bool AnyLeadBytes = LeadBytes.any();
+  const char* Next = MaskList.data();
+  const char* const End = Next + MaskList.size();
+  bool Fits = false;
+  for (;;) {
+    const char* const Begin = Next;
+    if (const std::optional<PlainMask> Plain = ReadPlainMask(Next, End, LeadBytes, AnyLeadBytes))
+      Fits = FitsPlainMask(*Plain, Name) || Fits;
+    else
+      Fits = CompileAndFit(Name, std::string_view(Begin, static_cast<std::size_t>(Next - Begin)), LeadBytes) || Fits;
+    if (Next == End) return Fits;  // as if one more ";" ended the list
+    ++Next;
+  }
 }
 
 }  // namespace quorvel

@@ -8,7 +8,6 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -46,38 +45,21 @@ struct MaskStep {
 // The members of a ByteSet step, one bit for each folded byte value.
 using ByteMembers = std::bitset<256>;
 
-// A compiled mask owns its steps, which always end with one End step, and the
-// members of its sets. Every request compiles its masks anew, so a short mask
-// keeps its steps and its first sets inside the record and needs no heap;
-// read them through MaskSteps() and StepMembers().
-struct CompiledMask {
-  // A mask of fewer bytes than ShortCapacity keeps its steps in the record.
-  static constexpr std::size_t ShortCapacity = 24;
-  static constexpr std::size_t ShortSetCapacity = 4;
-  // Left unwritten beyond what is in use, so that making a record costs
-  // nothing; being unions, they are copied as raw bytes and a copy never
-  // reads an unwritten step or set.
-  union ShortStepBuffer {
-    ShortStepBuffer() noexcept {}
-    MaskStep Steps[ShortCapacity];
-  };
-  union ShortSetBuffer {
-    ShortSetBuffer() noexcept {}
-    ByteMembers Sets[ShortSetCapacity];
-  };
-  ShortStepBuffer ShortSteps;
-  std::size_t StepCount = 0;
-  ShortSetBuffer ShortSets;  // the first ShortSetCapacity sets
-  // What the record has no room for: all the steps of a longer mask, and the
-  // sets after the first few.
-  struct Overflow {
-    std::vector<MaskStep> Steps;
-    std::vector<ByteMembers> Sets;
-  };
-  std::optional<Overflow> Heap;
-  // Kept for Fits: the step from which on every step has one place only (the
-  // last one with a star group, or else the first), and the bytes of a name
-  // that the steps from it to the end take.
+// A compiled mask: its steps, which always end with one End step, and the
+// members of its sets, made by CompileMask and only read afterwards, through
+// MaskSteps and StepMembers. One made by no compiling has no steps and fits
+// the empty name alone.
+class CompiledMask {
+  friend CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes);
+  friend bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept;
+  friend std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept;
+  friend const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept;
+
+  std::vector<MaskStep> Steps;
+  std::vector<ByteMembers> Sets;  // a ByteSet step's are Sets[SetIndex]
+  // From the last step with a star group on, or from the first step of a
+  // mask without one, every step has one place only: the steps from there,
+  // TailStep, take the last TailWidth bytes of a fitting name.
   std::size_t TailStep = 0;
   std::size_t TailWidth = 0;
 };
@@ -102,5 +84,11 @@ bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept;
 // and tests Name with Fits. Throws EMaskException when the mask is
 // malformed, before the name is looked at.
 bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes);
+
+// Whether Name fits any mask of MaskList, the list cut at every ";" as the
+// Group field cuts it (SplitMaskList): NameFitsMask of each mask in turn,
+// read in one pass over the list. Every mask is tried, so the first
+// malformed one throws EMaskException wherever it stands.
+bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes);
 
 }  // namespace quorvel
