@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "MaskOracle.h"
 #include "ModuleConfig.h"
@@ -215,6 +216,54 @@ TEST(MaskDifferential, SingleBytePlainMasks) {
 
 TEST(MaskDifferential, DoubleBytePlainMasks) {
   ComparePlainMasks("abAB. \xE9\x81\xE0", Cp932LeadBytes(), 9320);
+}
+
+// NameFitsAnyMask reads a whole mask list in one pass, answering its plain
+// masks from their text; it must answer as the oracle does for each mask of
+// the list cut at every ";", and fail with the first malformed mask's
+// message. Most masks are plain, some not, a few malformed.
+void CompareMaskLists(const std::string& Alphabet, const LeadByteSet& LeadBytes, std::uint32_t Seed) {
+  Random R(Seed);
+  int Fitting = 0, NotFitting = 0, Failing = 0;
+  for (int Round = 0; Round < 20000; ++Round) {
+    std::vector<std::string> Masks(1 + R.Below(4));
+    std::string List;
+    for (std::string& Mask : Masks) {
+      Mask = R.Text(R.Below(5) == 0 ? Alphabet + "[]?" : Alphabet, 5);
+      if (R.Below(3) != 0) Mask.insert(R.Below(Mask.size() + 1), R.Below(2) == 0 ? "*" : "**");
+      if (&Mask != &Masks.front()) List += ';';
+      List += Mask;
+    }
+    const std::string Name = NameLike(R, Masks[R.Below(Masks.size())], Alphabet);
+    bool Expected = false;
+    std::string ExpectedFault;
+    for (const std::string& Mask : Masks) {
+      const std::string Fault = MaskFaultOf([&] { Expected = OracleSearchFits(OracleCompileMask(Mask, LeadBytes), Name) || Expected; });
+      if (!Fault.empty()) {
+        ExpectedFault = Fault;
+        break;
+      }
+    }
+    bool Got = false;
+    const std::string Fault = MaskFaultOf([&] { Got = NameFitsAnyMask(Name, List, LeadBytes); });
+    if (Fault != ExpectedFault || (ExpectedFault.empty() && Got != Expected)) {
+      ADD_FAILURE() << "NameFitsAnyMask(\"" << Shown(Name) << "\", \"" << Shown(List) << "\") gives " << Got << " \""
+                    << Fault << "\", expected " << Expected << " \"" << ExpectedFault << '"';
+      return;
+    }
+    ++(!ExpectedFault.empty() ? Failing : Expected ? Fitting : NotFitting);
+  }
+  EXPECT_GT(Fitting, 4000);
+  EXPECT_GT(NotFitting, 4000);
+  EXPECT_GT(Failing, 500);
+}
+
+TEST(MaskDifferential, SingleByteMaskLists) {
+  CompareMaskLists("abAB. \xE9\xC9\\", {}, 1253);
+}
+
+TEST(MaskDifferential, DoubleByteMaskLists) {
+  CompareMaskLists("abAB. \xE9\x81\xE0", Cp932LeadBytes(), 9321);
 }
 
 // The table itself agrees with the search where both can run.
