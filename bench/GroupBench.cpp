@@ -1,7 +1,19 @@
-// One Group request as a host makes it, through the module loaded with
-// dlopen, against a bare open, read and close of the same quorvel.ini: the
-// whole request, reading the file included, should cost little more than
-// reading the file.
+// Group requests as a host makes them, through the module loaded with
+// dlopen:
+//
+// - against a bare open, read and close of the same quorvel.ini: the whole
+//   request, reading the file included, should cost little more than
+//   reading the file;
+// - by the instructions that callgrind counts, which stay the same from run
+//   to run and machine to machine: a request on the bench file, and the cost
+//   of each group added to a section, which must stay the same however many
+//   groups there are;
+// - by the system calls that strace counts: open, read and close of the
+//   file, and the folder test's stat.
+//
+// Run as "GroupBench --requests GROUPS COUNT" it makes COUNT requests on
+// GROUPS groups of three masks (0: the bench file) and nothing else; the
+// counting rows run it so under valgrind and strace.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -11,6 +23,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "BenchUtil.h"
@@ -23,28 +37,118 @@ namespace {
 
 using GetValue = int (*)(char*, int, int, void*, int, int);
 
-}  // namespace
+// A folder of its own with a copy of the module and a quorvel.ini, the
+// module loaded from there.
+struct LoadedModule {
+  fs::path Folder;
+  void* Handle = nullptr;
+  GetValue ContentGetValue = nullptr;
 
-int main() {
-  const fs::path Folder = fs::temp_directory_path() / ("quorvel-groupbench-" + std::to_string(getpid()));
-  fs::create_directories(Folder);
-  const fs::path Module = Folder / "quorvel.so";
-  fs::copy_file(QUORVEL_MODULE_PATH, Module);
-  const std::string Config = (Folder / "quorvel.ini").string();
-  std::ofstream(Config) << GroupSection();
-
-  void* Handle = dlopen(Module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (Handle == nullptr) {
-    std::fprintf(stderr, "cannot load %s: %s\n", Module.c_str(), dlerror());
-    return 2;
+  explicit LoadedModule(const std::string& Settings) {
+    static int Made = 0;
+    Folder = fs::temp_directory_path() /
+             ("quorvel-groupbench-" + std::to_string(getpid()) + "-" + std::to_string(Made++));
+    fs::create_directories(Folder);
+    const fs::path Module = Folder / "quorvel.so";
+    fs::copy_file(QUORVEL_MODULE_PATH, Module);
+    std::ofstream((Folder / "quorvel.ini").string()) << Settings;
+    Handle = dlopen(Module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (Handle == nullptr) {
+      std::fprintf(stderr, "cannot load %s: %s\n", Module.c_str(), dlerror());
+      std::exit(2);
+    }
+    ContentGetValue = reinterpret_cast<GetValue>(dlsym(Handle, "ContentGetValue"));
   }
-  auto ContentGetValue = reinterpret_cast<GetValue>(dlsym(Handle, "ContentGetValue"));
+  ~LoadedModule() {
+    dlclose(Handle);
+    fs::remove_all(Folder);
+  }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+};
 
-  std::string Path = (Folder / "holiday-photo-0001.JPG").string();
+// The bench file answers "Group0" for this name; the many groups answer
+// "other" for any name.
+constexpr const char* BenchName = "holiday-photo-0001.JPG";
+
+int MakeRequests(int Groups, int Count) {
+  const LoadedModule Loaded(Groups == 0 ? GroupSection() : ManyGroups(Groups));
+  std::string Path = (Loaded.Folder / BenchName).string();
   char Value[256];
-  if (ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0) != 8 || std::string(Value) != "Group0") {
+  for (int Index = 0; Index < Count; ++Index) Loaded.ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
+  return std::string(Value) == (Groups == 0 ? "Group0" : "other") ? 0 : 2;
+}
+
+// The first number after Label in the file at Path.
+std::optional<double> NumberAfter(const std::string& Path, const std::string& Label) {
+  std::ifstream In(Path);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    const std::size_t At = Line.find(Label);
+    if (At == std::string::npos) continue;
+    std::istringstream Rest(Line.substr(At + Label.size()));
+    double Number = 0;
+    if (Rest >> Number) return Number;
+  }
+  return std::nullopt;
+}
+
+// Runs this program in its request mode under Tool, a command that ends in
+// the option that names its output file, Out; Read takes the count from
+// there.
+template <typename Reader>
+std::optional<double> CountRequests(const std::string& Self, const std::string& Tool, int Groups, int Count,
+                                    Reader&& Read) {
+  const std::string Out = (fs::temp_directory_path() / ("quorvel-groupbench-count-" + std::to_string(getpid()))).string();
+  const std::string Command = Tool + Out + " " + Self + " --requests " + std::to_string(Groups) + " " +
+                              std::to_string(Count) + " >/dev/null 2>&1";
+  const int Status = std::system(Command.c_str());
+  std::optional<double> Counted = Status == 0 ? Read(Out) : std::nullopt;
+  std::remove(Out.c_str());
+  return Counted;
+}
+
+// Instructions of one request inside ContentGetValue: the difference of two
+// runs, so that loading and the first request's setting up fall out.
+std::optional<double> InstructionsPerRequest(const std::string& Self, int Groups) {
+  const auto Count = [&](int Requests) {
+    return CountRequests(Self, "valgrind --tool=callgrind --toggle-collect=ContentGetValue --callgrind-out-file=",
+                         Groups, Requests, [](const std::string& Out) { return NumberAfter(Out, "totals:"); });
+  };
+  const std::optional<double> Few = Count(10), More = Count(30);
+  if (!Few || !More) return std::nullopt;
+  return (*More - *Few) / 20;
+}
+
+// System calls of one request, the difference of two runs as above.
+std::optional<double> SystemCallsPerRequest(const std::string& Self) {
+  const auto Count = [&](int Requests) {
+    return CountRequests(Self, "strace -f -c -o ", 0, Requests, [](const std::string& Out) -> std::optional<double> {
+      // The total line: "100.00 seconds usecs/call calls errors total".
+      std::ifstream In(Out);
+      std::string Line;
+      while (std::getline(In, Line)) {
+        if (Line.find("total") == std::string::npos) continue;
+        std::istringstream Fields(Line);
+        double Percent = 0, Seconds = 0, PerCall = 0, Calls = 0;
+        if (Fields >> Percent >> Seconds >> PerCall >> Calls) return Calls;
+      }
+      return std::nullopt;
+    });
+  };
+  const std::optional<double> Few = Count(100), More = Count(300);
+  if (!Few || !More) return std::nullopt;
+  return (*More - *Few) / 200;
+}
+
+bool WallTimeRow() {
+  const LoadedModule Loaded(GroupSection());
+  const std::string Config = (Loaded.Folder / "quorvel.ini").string();
+  std::string Path = (Loaded.Folder / BenchName).string();
+  char Value[256];
+  if (Loaded.ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0) != 8 || std::string(Value) != "Group0") {
     std::fprintf(stderr, "unexpected Group answer \"%s\"\n", Value);
-    return 2;
+    std::exit(2);
   }
 
   // Both run on one processor, in alternating short rounds, so that a change
@@ -59,7 +163,7 @@ int main() {
       31,
       [&] {
         for (int Index = 0; Index < Requests; ++Index) {
-          ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
+          Loaded.ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
           KeepAlive(Value);
         }
       },
@@ -73,8 +177,51 @@ int main() {
           KeepAlive(Bytes);
         }
       });
-  const bool Met = PrintRatio("group request vs open+read+close of quorvel.ini", Times.Ours, Times.Peer, 1.75);
-  dlclose(Handle);
-  fs::remove_all(Folder);
+  // The request makes the read's three system calls and a stat besides, and
+  // does its own work between them, so this ratio depends on what a system
+  // call costs on the machine: the cheaper the call, the larger the ratio.
+  // The counts below hold on any machine.
+  return PrintRatio("group request vs open+read+close of quorvel.ini", Times.Ours, Times.Peer, 2.5);
+}
+
+}  // namespace
+
+int main(int Count, char** Arguments) {
+  if (Count == 4 && std::string(Arguments[1]) == "--requests")
+    return MakeRequests(std::atoi(Arguments[2]), std::atoi(Arguments[3]));
+
+  bool Met = WallTimeRow();
+
+  const std::string Self = fs::canonical("/proc/self/exe").string();
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) {
+    std::fprintf(stderr, "GroupBench: no valgrind, so no instructions are counted\n");
+    return 2;
+  }
+  // The bench file: today's request costs no more than 15,000 instructions.
+  const std::optional<double> Bench = InstructionsPerRequest(Self, 0);
+  if (!Bench) return 2;
+  Met = PrintRatio("instructions of a group request on the bench file vs 15,000", *Bench, 15000, 1.0) && Met;
+
+  // Each group added from 400 to 1,600 costs no more than one added from 100
+  // to 400, give or take.
+  std::printf("instructions of a group request, groups of three masks that the name does not fit:\n");
+  double Instructions[7] = {};
+  const int Groups[7] = {10, 100, 200, 400, 800, 1200, 1600};
+  for (int Index = 0; Index < 7; ++Index) {
+    const std::optional<double> Counted = InstructionsPerRequest(Self, Groups[Index]);
+    if (!Counted) return 2;
+    Instructions[Index] = *Counted;
+    std::printf("  %5d groups  %10.0f instructions  %7.1f a group\n", Groups[Index], *Counted, *Counted / Groups[Index]);
+  }
+  const double Early = (Instructions[3] - Instructions[1]) / 300, Late = (Instructions[6] - Instructions[3]) / 1200;
+  Met = PrintRatio("instructions a group added, 400 to 1600 groups vs 100 to 400", Late, Early, 1.3) && Met;
+
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    std::fprintf(stderr, "GroupBench: no strace, so no system calls are counted\n");
+    return 2;
+  }
+  const std::optional<double> Calls = SystemCallsPerRequest(Self);
+  if (!Calls) return 2;
+  Met = PrintRatio("system calls of a group request vs open, read, close and stat", *Calls, 4, 1.0) && Met;
   return Met ? 0 : 1;
 }

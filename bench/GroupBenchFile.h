@@ -1,7 +1,9 @@
-// The quorvel.ini of the Group benchmarks, natively and under Wine: ten
-// groups of five masks each, in the forms users write.
+// The quorvel.ini files of the Group benchmarks, natively and under Wine:
+// the bench file, ten groups of five masks each in the forms users write;
+// and sections of many groups, for the cost of each group.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace quorvel::bench {
@@ -19,6 +21,19 @@ inline std::string GroupSection() {
     Text += "Group" + std::to_string(Group) + "=";
     for (int Mask = 0; Mask < 5; ++Mask) Text += std::string(Mask ? ";" : "") + Groups[Group][Mask];
     Text += "\n";
+  }
+  return Text;
+}
+
+// Groups Group0001 to GroupNNNN of three masks each, names of nine bytes, so
+// that 1,600 of them still fit the 16,384 bytes of the listing; the masks
+// fit no name of the benchmarks.
+inline std::string ManyGroups(int Groups) {
+  std::string Text = "[config]\nlast=other\n[group]\n";
+  for (int Index = 1; Index <= Groups; ++Index) {
+    char Line[80];
+    std::snprintf(Line, sizeof Line, "Group%04d=*.a%04d;*.b%04d;*.c%04d\n", Index, Index, Index, Index);
+    Text += Line;
   }
   return Text;
 }

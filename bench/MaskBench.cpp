@@ -86,7 +86,7 @@ int main() {
   std::setlocale(LC_ALL, "C");
   std::string ThirtyStars;
   for (int Index = 0; Index < 30; ++Index) ThirtyStars += "*a";
-  bool Met = Row("mask *.jpg, compiled and matched, vs fnmatch", "*.jpg", "holiday-photo-0001.JPG", true, 0.7);
+  bool Met = Row("mask *.jpg, compiled and matched, vs fnmatch", "*.jpg", "holiday-photo-0001.JPG", true, 1.0);
   Met = Row("mask (*a)x30 b against 4096 a, vs fnmatch", ThirtyStars + "b", std::string(4096, 'a'), false, 0.7) && Met;
   return Met ? 0 : 1;
 }

@@ -1,18 +1,19 @@
 // The Windows module as a host loads it (LoadLibraryA, ContentGetValue),
 // built with MinGW-w64 and run under Wine for the 32-bit and the 64-bit DLL:
 //
-// - a Group request against CreateFileA + ReadFile + CloseHandle of the same
-//   quorvel.ini (GroupBench's file): the request reads that file once, so it
-//   should cost little more than reading it;
-// - a file's Size request against that bare read plus the two queries that
-//   the size of a file needs, GetFileAttributesA and one FindFirstFileA with
-//   FindClose of the path.
+// - a Group request against the least that it must do: CreateFileA +
+//   ReadFile + CloseHandle of the same quorvel.ini (GroupBench's file) and
+//   the folder test, GetFileAttributesA of the path;
+// - a file's Size request against the least that it must do: that read,
+//   the attribute query and one FindFirstFileA with FindClose of the path;
+// - and, printed beside them, the time of a request on 100 to 1,600 groups.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "BenchUtil.h"
@@ -72,7 +73,7 @@ int main() {
   }
 
   // Alternating short rounds, so that a change in the machine's load falls on
-  // both alike.
+  // both alike; the medians of the rounds are compared.
   constexpr int Requests = 400;
   constexpr int Rounds = 21;
   const PairedSeconds Group = PairedMedianSeconds(
@@ -84,7 +85,11 @@ int main() {
         }
       },
       [&] {
-        for (int Index = 0; Index < Requests; ++Index) ReadWhole(Config);
+        for (int Index = 0; Index < Requests; ++Index) {
+          ReadWhole(Config);
+          const DWORD Attributes = GetFileAttributesA(Path.c_str());
+          KeepAlive(Attributes);
+        }
       });
   const PairedSeconds Size = PairedMedianSeconds(
       Rounds,
@@ -105,9 +110,37 @@ int main() {
           KeepAlive(Found);
         }
       });
-  const bool GroupMet = Row("group request vs CreateFileA+ReadFile+CloseHandle of quorvel.ini", Group, 2.0);
-  const bool SizeMet =
-      Row("file size request vs that read + GetFileAttributesA + FindFirstFileA/FindClose", Size, 1.5);
+  const bool GroupMet = Row("group request vs that read + GetFileAttributesA", Group, 1.3);
+  const bool SizeMet = Row("file size request vs that read + GetFileAttributesA + FindFirstFileA/FindClose", Size, 1.3);
+
+  // Groups of three masks that the name does not fit, as GroupBench counts
+  // them: the time of a request and of each group added, for the record.
+  // Time under Wine varies too much from round to round for a goal; the
+  // instructions that GroupBench counts are the guard.
+  const int Counts[] = {100, 400, 800, 1600};
+  double Previous = 0;
+  for (std::size_t Index = 0; Index < std::size(Counts); ++Index) {
+    std::ofstream(Config, std::ios::trunc) << ManyGroups(Counts[Index]);
+    const int Asked = 40000 / Counts[Index];
+    const double Seconds = PairedMedianSeconds(
+                               Rounds,
+                               [&] {
+                                 for (int Request = 0; Request < Asked; ++Request) {
+                                   ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
+                                   KeepAlive(Value);
+                                 }
+                               },
+                               [] {})
+                               .Ours /
+                           Asked;
+    std::printf("Wine %s: %5d groups  %8.1f us a request", Bits, Counts[Index], Seconds * 1e6);
+    if (Index > 0)
+      std::printf("  %6.3f us a group added since %d", (Seconds - Previous) * 1e6 / (Counts[Index] - Counts[Index - 1]),
+                  Counts[Index - 1]);
+    std::printf("\n");
+    Previous = Seconds;
+  }
+
   FreeLibrary(Handle);
   std::error_code Ignored;
   fs::remove_all(Folder, Ignored);

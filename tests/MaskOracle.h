@@ -151,7 +151,7 @@ inline OracleSteps OracleStepsOf(const CompiledMask& Compiled) {
     Copy.Negated = Step.Negated;
     if (Step.Kind == MaskStepKind::Literal || Step.Kind == MaskStepKind::DoubleByte) Copy.Byte = Step.Byte;
     if (Step.Kind == MaskStepKind::DoubleByte) Copy.Trail = Step.Trail;
-    if (Step.Kind == MaskStepKind::ByteSet) Copy.Members = StepMembers(Compiled, Step);
+    if (Step.Kind == MaskStepKind::ByteSet) Copy.Members = Step.Members;
     Steps.push_back(Copy);
   }
   return Steps;

@@ -331,7 +331,7 @@ TEST(Mask, CompiledStepsCarryFoldedBytesAndSets) {
   ByteMembers Members;
   Members.set('B');
   Members.set('C');
-  EXPECT_EQ(StepMembers(Compiled, Steps[1]), Members);
+  EXPECT_EQ(Steps[1].Members, Members);
   EXPECT_EQ(Steps[2], (MaskStep{.Kind = MaskStepKind::DoubleByte, .Byte = 0x81, .Trail = 'b'}));
   EXPECT_EQ(Steps[3], (MaskStep{.Kind = MaskStepKind::AnyByte}));
   EXPECT_EQ(Steps[4], (MaskStep{.Kind = MaskStepKind::End}));

@@ -58,15 +58,19 @@ std::vector<std::string_view> GroupNames(const ProfileFile& File) {
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // The file is read once, and every value below is taken from that reading.
   ProfileFile File = ReadProfileFile(ConfigPath);
-  PluginSettings Settings;
-  Settings.FallbackGroup = ReadProfileText(File, "config", "last", "z");
-  Settings.UnitLabels[0] = ReadProfileText(File, "config", "byte", "b");
-  Settings.UnitLabels[1] = ReadProfileText(File, "config", "kilo", "k");
-  Settings.UnitLabels[2] = ReadProfileText(File, "config", "mega", "M");
-  Settings.UnitLabels[3] = ReadProfileText(File, "config", "giga", "G");
-  Settings.UnitLabels[4] = ReadProfileText(File, "config", "tera", "T");
-  // "max" counts labels from "byte" upward; the limit is the highest index.
-  Settings.UnitLimit = static_cast<int>(std::clamp<std::int32_t>(ReadProfileInteger(File, "config", "max", 3), 1, 5) - 1);
+  // The members are made in order from what the lookups give.
+  PluginSettings Settings{
+      .FallbackGroup = std::string(ReadProfileText(File, "config", "last", "z")),
+      .UnitLabels = {std::string(ReadProfileText(File, "config", "byte", "b")),
+                     std::string(ReadProfileText(File, "config", "kilo", "k")),
+                     std::string(ReadProfileText(File, "config", "mega", "M")),
+                     std::string(ReadProfileText(File, "config", "giga", "G")),
+                     std::string(ReadProfileText(File, "config", "tera", "T"))},
+      // "max" counts labels from "byte" upward; the limit is the highest index.
+      .UnitLimit = static_cast<int>(std::clamp<std::int32_t>(ReadProfileInteger(File, "config", "max", 3), 1, 5) - 1),
+      .GroupFolders = false,
+      .Groups = {},
+      .GroupTexts = {}};
   const std::vector<std::string_view> Names = GroupNames(File);
   Settings.GroupFolders = ReadProfileInteger(File, "config", "directory", 0) != 0;
 

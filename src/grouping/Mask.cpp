@@ -142,11 +142,10 @@ struct MaskTail {
   std::size_t Width = 0;
 };
 
-// Compiles Mask into Steps and Sets, both empty: the steps, the members of
-// its sets, and the tail that Fits tests in one place, which begins at the
+// Compiles Mask into Steps, empty: the steps with the members of its sets,
+// and the tail that Fits tests in one place, which begins at the
 // last step with a star group, or else at the first step.
-MaskTail CompileInto(std::string_view Mask, const LeadByteSet& LeadBytes, std::vector<MaskStep>& Steps,
-                     std::vector<ByteMembers>& Sets) {
+MaskTail CompileInto(std::string_view Mask, const LeadByteSet& LeadBytes, std::vector<MaskStep>& Steps) {
   const std::size_t Length = Mask.size();
   // At most one step a byte, and End.
   Steps.reserve(Length + 1);
@@ -182,12 +181,9 @@ MaskTail CompileInto(std::string_view Mask, const LeadByteSet& LeadBytes, std::v
       Step.Kind = MaskStepKind::AnyByte;
       ++Next;
     } else if (Byte == '[') {
-      // More sets than the index can count could never be held in memory.
-      if (Sets.size() == UINT32_MAX) throw std::length_error("too many sets in a mask");
-      const SetEnd Set = ReadSet(Mask, static_cast<std::size_t>(Next - Begin) + 1, LeadBytes, Sets.emplace_back());
+      const SetEnd Set = ReadSet(Mask, static_cast<std::size_t>(Next - Begin) + 1, LeadBytes, Step.Members);
       Step.Kind = MaskStepKind::ByteSet;
       Step.Negated = Set.Negated;
-      Step.SetIndex = static_cast<std::uint32_t>(Sets.size() - 1);
       Next = Begin + Set.Next;
     } else if (End - Next >= 2) {
       Step.Kind = MaskStepKind::DoubleByte;
@@ -223,7 +219,7 @@ MaskTail CompileInto(std::string_view Mask, const LeadByteSet& LeadBytes, std::v
 // Matching.
 
 // Whether Step takes its bytes at Position; End takes none, at the end.
-bool TakesAt(const std::vector<ByteMembers>& Sets, const MaskStep& Step, std::string_view Name,
+bool TakesAt(const MaskStep& Step, std::string_view Name,
              std::size_t Position) noexcept {
   const std::size_t Length = Name.size();
   switch (Step.Kind) {
@@ -232,7 +228,7 @@ bool TakesAt(const std::vector<ByteMembers>& Sets, const MaskStep& Step, std::st
     case MaskStepKind::AnyByte:
       return Position < Length;
     case MaskStepKind::ByteSet:
-      return Position < Length && Sets[Step.SetIndex][Fold(ByteAt(Name, Position))] != Step.Negated;
+      return Position < Length && Step.Members[Fold(ByteAt(Name, Position))] != Step.Negated;
     case MaskStepKind::DoubleByte:
       return Position + 1 < Length && ByteAt(Name, Position) == Step.Byte &&
              ByteAt(Name, Position + 1) == Step.Trail;
@@ -244,17 +240,16 @@ bool TakesAt(const std::vector<ByteMembers>& Sets, const MaskStep& Step, std::st
 
 // The first position at or after Position where Step takes its bytes, or the
 // length of the name when there is none; not for End.
-std::size_t FindStep(const std::vector<ByteMembers>& Sets, const MaskStep& Step, std::string_view Name,
+std::size_t FindStep(const MaskStep& Step, std::string_view Name,
                      std::size_t Position) noexcept {
   for (; Position < Name.size(); ++Position)
-    if (TakesAt(Sets, Step, Name, Position)) return Position;
+    if (TakesAt(Step, Name, Position)) return Position;
   return Name.size();
 }
 
-// Whether the whole Name fits Steps, which end with End, with the members
-// Sets and the tail TailAt.
-bool FitsSteps(const MaskStep* Step, const std::vector<ByteMembers>& Sets, MaskTail TailAt,
-               std::string_view Name) noexcept {
+// Whether the whole Name fits Steps, which end with End and have their tail
+// at TailAt.
+bool FitsSteps(const MaskStep* Step, MaskTail TailAt, std::string_view Name) noexcept {
   const std::size_t Length = Name.size();
   const MaskStep* const Tail = Step + TailAt.Step;
   std::size_t Position = 0;
@@ -279,18 +274,18 @@ bool FitsSteps(const MaskStep* Step, const std::vector<ByteMembers>& Sets, MaskT
           continue;
         }
         if (Step->Kind == MaskStepKind::End) return true;
-        if (!TakesAt(Sets, *Step, Name, Position)) return false;
+        if (!TakesAt(*Step, Name, Position)) return false;
         Position += StepWidth(Step->Kind);
       }
     }
     if (Step->Star) {
-      Position = FindStep(Sets, *Step, Name, Position);
+      Position = FindStep(*Step, Name, Position);
       // Earlier groups reaching further would only push this step on.
       if (Position == Length) return false;
       Resume = Step;
       ResumePosition = Position + 1;
     }
-    if (TakesAt(Sets, *Step, Name, Position)) {
+    if (TakesAt(*Step, Name, Position)) {
       Position += StepWidth(Step->Kind);
       ++Step;
     } else if (Resume == nullptr) {
@@ -380,15 +375,11 @@ bool FitsPlainMask(const PlainMask& Mask, std::string_view Name) noexcept {
 
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept { return Compiled.Steps; }
 
-const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept {
-  return Compiled.Sets[Step.SetIndex];
-}
-
 // The three operations.
 
 CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
   CompiledMask Compiled;
-  const MaskTail Tail = CompileInto(Mask, LeadBytes, Compiled.Steps, Compiled.Sets);
+  const MaskTail Tail = CompileInto(Mask, LeadBytes, Compiled.Steps);
   Compiled.TailStep = Tail.Step;
   Compiled.TailWidth = Tail.Width;
   return Compiled;
@@ -396,7 +387,7 @@ CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes) {
 
 bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept {
   if (Compiled.Steps.empty()) return Name.empty();  // made by no compiling: the empty mask's answer
-  return FitsSteps(Compiled.Steps.data(), Compiled.Sets, {Compiled.TailStep, Compiled.TailWidth}, Name);
+  return FitsSteps(Compiled.Steps.data(), {Compiled.TailStep, Compiled.TailWidth}, Name);
 }
 
 namespace {

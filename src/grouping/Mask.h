@@ -30,33 +30,30 @@ class EMaskException : public std::runtime_error {
 
 enum class MaskStepKind : std::uint8_t { Literal, AnyByte, ByteSet, DoubleByte, End };
 
+// The members of a ByteSet step, one bit for each folded byte value.
+using ByteMembers = std::bitset<256>;
+
 // One step of a compiled mask: what it takes from the name, and whether a
 // star group stands before it and may first pass over any run of bytes.
 struct MaskStep {
   bool Star = false;
   MaskStepKind Kind = MaskStepKind::Literal;
-  std::uint8_t Byte = 0;       // Literal: the folded byte; DoubleByte: the lead byte
-  std::uint8_t Trail = 0;      // DoubleByte: the byte after the lead byte, as written
-  bool Negated = false;        // ByteSet: takes the bytes that are not members
-  std::uint32_t SetIndex = 0;  // ByteSet: which set of its mask; see StepMembers()
+  std::uint8_t Byte = 0;   // Literal: the folded byte; DoubleByte: the lead byte
+  std::uint8_t Trail = 0;  // DoubleByte: the byte after the lead byte, as written
+  bool Negated = false;    // ByteSet: takes the bytes that are not members
+  ByteMembers Members{};   // ByteSet: the bytes it takes, or does not
   friend bool operator==(const MaskStep&, const MaskStep&) = default;
 };
 
-// The members of a ByteSet step, one bit for each folded byte value.
-using ByteMembers = std::bitset<256>;
-
-// A compiled mask: its steps, which always end with one End step, and the
-// members of its sets, made by CompileMask and only read afterwards, through
-// MaskSteps and StepMembers. One made by no compiling has no steps and fits
-// the empty name alone.
+// A compiled mask: its steps, which always end with one End step, made by
+// CompileMask and only read afterwards, through MaskSteps. One made by no
+// compiling has no steps and fits the empty name alone.
 class CompiledMask {
   friend CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes);
   friend bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept;
   friend std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept;
-  friend const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept;
 
   std::vector<MaskStep> Steps;
-  std::vector<ByteMembers> Sets;  // a ByteSet step's are Sets[SetIndex]
   // From the last step with a star group on, or from the first step of a
   // mask without one, every step has one place only: the steps from there,
   // TailStep, take the last TailWidth bytes of a fitting name.
@@ -66,9 +63,6 @@ class CompiledMask {
 
 // The steps of Compiled, in order, the End step last.
 std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept;
-
-// The members of Step, a ByteSet step of Compiled.
-const ByteMembers& StepMembers(const CompiledMask& Compiled, const MaskStep& Step) noexcept;
 
 // Compiles Mask, reading the bytes of LeadBytes as the first bytes of
 // double-byte characters. Throws EMaskException for a malformed mask: the
