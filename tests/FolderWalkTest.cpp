@@ -19,6 +19,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace quorvel {
@@ -459,31 +463,11 @@ std::int64_t TotalOnSmallStack(const std::string& Path) {
   return Work.Total;
 }
 
-TEST_F(FolderWalk, ATreeDeeperThanPathsCanReachEndsAtTheLimit) {
-  // A file near the top, and one at the bottom that no path can reach.
+TEST_F(FolderWalk, ATreeDeeperThanAPathMayBeLongCountsToItsBottom) {
+  if (OnPosix()) GTEST_SKIP() << "the POSIX trees deeper than PATH_MAX are in DeepTreesCountEveryFile";
+  // A file near the top, and one at the bottom.
   Folder("d");
   File("d/top", 1000);
-  if (OnPosix()) {
-    // 2100 levels of "/d" are longer than the 4096 bytes that a path may have.
-    constexpr int Levels = 2100;
-    {
-      const WorkingFolder Here(At("d"));
-      for (int Level = 1; Level < Levels; ++Level) {
-        fs::create_directory("d");
-        fs::current_path("d");
-      }
-      std::ofstream("deep") << "1234567";
-    }
-    EXPECT_EQ(TotalOnSmallStack(Root), 1000);
-    // Down to the last folder but one, then up again, taking each level away.
-    const WorkingFolder Here(Root);
-    for (int Level = 1; Level < Levels; ++Level) fs::current_path("d");
-    for (int Level = 1; Level < Levels; ++Level) {
-      fs::current_path("..");
-      fs::remove_all("d");
-    }
-    return;
-  }
   // Windows: 200 levels of "\dd" are past the 260 bytes of a path. Only a
   // "\\?\" path reaches that deep to build the tree and take it down, and
   // the walk goes by such paths, so it counts the deepest file too.
@@ -504,30 +488,138 @@ TEST_F(FolderWalk, ATreeDeeperThanPathsCanReachEndsAtTheLimit) {
   }
 }
 
-TEST_F(FolderWalk, AnEntryIsAFolderOnlyWhileItsPathFitsTheLimit) {
-  if (!OnPosix()) GTEST_SKIP() << "the limit tested is the 4096 bytes of a POSIX path";
+#ifndef _WIN32
+// Builds a chain of Levels folders below Root, each named Name, by moving
+// into each in turn: no full path past PATH_MAX is ever given to the system.
+// Each level gets what Fill puts there (relative to the level, the chain's
+// next folder being Name). Gives the sum of the file sizes made.
+template <typename Filler>
+std::int64_t BuildChain(const std::string& Root, int Levels, const std::string& Name, Filler Fill) {
+  const WorkingFolder Here(Root);
+  std::int64_t Total = 0;
+  for (int Level = 1; Level <= Levels; ++Level) {
+    fs::create_directory(Name);
+    fs::current_path(Name);
+    Total += Fill(Level);
+  }
+  return Total;
+}
+
+// Takes such a chain away from the bottom up, each step relative to the
+// working folder.
+void RemoveChain(const std::string& Root, int Levels, const std::string& Name) {
+  const WorkingFolder Here(Root);
+  for (int Level = 1; Level < Levels; ++Level) fs::current_path(Name);
+  for (int Level = 1; Level <= Levels; ++Level) {
+    if (Level > 1) fs::current_path("..");
+    fs::remove_all(Name);
+  }
+}
+
+std::int64_t MakeFile(const std::string& Name, std::size_t Bytes) {
+  std::ofstream(Name, std::ios::binary) << std::string(Bytes, 'x');
+  return static_cast<std::int64_t>(Bytes);
+}
+
+// While it lives, the process can open only Free more descriptors: the
+// limit is lowered to just past the Free lowest unused numbers, which are
+// the ones that open hands out.
+struct DescriptorBudget {
+  explicit DescriptorBudget(int Free) {
+    getrlimit(RLIMIT_NOFILE, &Saved);
+    rlim_t Limit = 0;
+    for (int Unused = 0; Unused < Free; ++Limit)
+      if (fcntl(static_cast<int>(Limit), F_GETFD) == -1) ++Unused;
+    rlimit Lowered = Saved;
+    Lowered.rlim_cur = Limit;
+    Set = setrlimit(RLIMIT_NOFILE, &Lowered) == 0;
+  }
+  ~DescriptorBudget() { setrlimit(RLIMIT_NOFILE, &Saved); }
+  // How many descriptors can be opened now; they are closed again.
+  static int Openable() {
+    std::vector<int> Opened;
+    for (int Fd; Opened.size() < 10000 && (Fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) Opened.push_back(Fd);
+    for (int Fd : Opened) close(Fd);
+    return static_cast<int>(Opened.size());
+  }
+  rlimit Saved{};
+  bool Set = false;
+};
+
+TEST_F(FolderWalk, DeepTreesCountEveryFile) {
+  // Deeper than the 4096 bytes of a POSIX path, each walked as a whole and
+  // with no more than 10 descriptors to spare (a walk that kept one for each
+  // level would need 40 and more), on a thread with a small stack.
+  struct Case {
+    const char* Title;
+    int Levels;
+    std::size_t NameBytes;
+    bool FileInEach;     // 100 to 4,000 bytes; else 7 bytes at the bottom only
+    bool SubFolderInEach;  // beside the next level, with a file: the walk comes back to every level
+  };
+  const Case Cases[] = {
+      {"2,100 levels of one-byte names", 2100, 1, false, false},
+      {"40 levels of 204-byte names, a file in each", 40, 204, true, false},
+      {"40 levels of 204-byte names, each with a sub-folder beside the next", 40, 204, true, true},
+      {"300 levels of 30-byte names, each with a sub-folder beside the next", 300, 30, false, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    Reset();
+    const std::string Name(C.NameBytes, 'n');
+    const std::int64_t Total = BuildChain(Root, C.Levels, Name, [&](int Level) -> std::int64_t {
+      std::int64_t Made = 0;
+      if (C.FileInEach) Made += MakeFile("f", 100 + static_cast<std::size_t>(Level * 97 % 3901));
+      if (!C.FileInEach && Level == C.Levels) Made += MakeFile("f", 7);
+      if (C.SubFolderInEach) {
+        fs::create_directory("s");
+        Made += MakeFile("s/g", static_cast<std::size_t>(Level));
+      }
+      return Made;
+    });
+    ASSERT_GT(Root.size() + static_cast<std::size_t>(C.Levels) * (C.NameBytes + 1), 4096u);
+    EXPECT_EQ(FolderTotal(Root), Total);
+    {
+      const DescriptorBudget Budget(10);
+      ASSERT_TRUE(Budget.Set);
+      ASSERT_EQ(DescriptorBudget::Openable(), 10);
+      EXPECT_EQ(TotalOnSmallStack(Root), Total);
+      EXPECT_EQ(DescriptorBudget::Openable(), 10) << "the walk left descriptors open";
+    }
+    RemoveChain(Root, C.Levels, Name);
+  }
+}
+
+TEST_F(FolderWalk, FoldersWhosePathsAreAboutPathMaxBytesLongAllCount) {
   // Folders of 200-byte names, and a last one, up to a folder whose path has
-  // exactly 3900 bytes.
+  // exactly 3900 bytes. Below it folders whose own paths have 4095, 4096 and
+  // 4097 bytes, each with a file and a sub-folder with a file, and a file
+  // whose path has 4096 bytes.
   std::string Relative;
   while (Root.size() + Relative.size() + 201 < 3900 - 20) Relative += "/" + std::string(200, 'p');
   Relative += "/" + std::string(3900 - Root.size() - Relative.size() - 1, 'q');
   const std::string Parent = Root + Relative;
   ASSERT_EQ(Parent.size(), 3900u);
   fs::create_directories(Parent);
-  // Paths of 4095 bytes can still be used, 4096 cannot.
-  const std::string Fits(194, 'a'), TooLong(195, 'b'), FileTooLong(195, 'c');
-  {
-    const WorkingFolder Here(Parent);
-    fs::create_directory(Fits);
-    std::ofstream(Fits + "/f") << std::string(10, 'x');  // its own path is too long, but it is listed
-    fs::create_directory(TooLong);
-    std::ofstream(TooLong + "/f") << std::string(20, 'x');
-    std::ofstream(FileTooLong) << std::string(40, 'x');  // no folder, so it counts all the same
-  }
-  EXPECT_EQ(FolderTotal(Parent), 50);
+  std::int64_t Total = 0;
+  std::vector<std::string> Made;
   const WorkingFolder Here(Parent);
-  for (const std::string& Name : {Fits, TooLong, FileTooLong}) fs::remove_all(Name);
+  std::size_t Serial = 1;
+  for (const std::size_t Bytes : {194, 195, 196}) {
+    const std::string Name(Bytes, static_cast<char>('a' + Serial));
+    fs::create_directory(Name);
+    Total += MakeFile(Name + "/f", 10 * Serial++);
+    fs::create_directory(Name + "/sub");
+    Total += MakeFile(Name + "/sub/g", 10 * Serial++);
+    Made.push_back(Name);
+  }
+  Made.push_back(std::string(195, 'z'));
+  Total += MakeFile(Made.back(), 1000);
+  EXPECT_EQ(FolderTotal(Parent), Total);
+  EXPECT_EQ(FolderTotal(Root), Total);
+  for (const std::string& Name : Made) fs::remove_all(Name);
 }
+#endif
 
 }  // namespace
 }  // namespace quorvel

@@ -17,6 +17,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,8 +73,17 @@ std::optional<std::int64_t> FileSize(const std::string& Path);
 // ("\\?\UNC\" for "\\server\share"), which neither the ANSI code page
 // nor the 260-character limit cuts short; on POSIX the path as given. The
 // core never reads its bytes, and names of entries come in the same form.
+//
+// A walk's path also carries what the platform keeps from one listing of the
+// walk to the next, made by WalkPathOf and closed with the path: on POSIX the
+// descriptors of a few folders on the walk's branch, so that each folder is
+// opened relative to an open ancestor and no path need fit PATH_MAX; nothing
+// on Windows. It stays right however the core cuts Units back and extends
+// it, since it is checked against Units at every use.
+struct WalkCache;
 struct WalkPath {
   std::string Units;
+  std::unique_ptr<WalkCache, void (*)(WalkCache*) noexcept> Cache{nullptr, nullptr};
 };
 
 // The walk's path of the folder that HostPath (the host's 8-bit path) names.
@@ -133,11 +143,12 @@ using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 // Lists every entry of the folder at Folder, hidden and system ones
 // included, in the order of the listing, and closes the listing before it
 // returns (also when Visit throws), so one walk holds at most one listing
-// open however deep it goes. Identity is the folder's own when the walk has
-// it, else null: Windows takes the volume of its sub-folders from it, as the
-// query of a volume costs far more than a listing. A folder that cannot be
-// listed (no access, gone, a path past the system's own limit) visits
-// nothing and gives false.
+// open however deep it goes; on POSIX the folder's descriptor may stay in
+// Folder's cache, which holds a fixed few. Identity is the folder's own when
+// the walk has it, else null: Windows takes the volume of its sub-folders
+// from it, as the query of a volume costs far more than a listing. A folder
+// that cannot be listed (no access, gone, a path past the system's own
+// limit) visits nothing and gives false.
 bool ListFolder(const WalkPath& Folder, const FolderIdentity* Identity, VisitEntry Visit, void* Context);
 
 // For tests only, where every folder can be listed (tests run with full

@@ -4,21 +4,32 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace quorvel {
 
-// Owns one open file descriptor.
+// Owns one open file descriptor; moving it hands the descriptor on.
 class Descriptor {
  public:
   explicit Descriptor(int Owned) noexcept : Fd(Owned) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (Fd >= 0) close(Fd);
+  Descriptor(Descriptor&& Other) noexcept : Fd(std::exchange(Other.Fd, -1)) {}
+  Descriptor& operator=(Descriptor&& Other) noexcept {
+    if (this != &Other) {
+      Close();
+      Fd = std::exchange(Other.Fd, -1);
+    }
+    return *this;
   }
+  ~Descriptor() { Close(); }
   explicit operator bool() const noexcept { return Fd >= 0; }
   int Get() const noexcept { return Fd; }
 
  private:
+  void Close() noexcept {
+    if (Fd >= 0) close(Fd);
+  }
   int Fd;
 };
 

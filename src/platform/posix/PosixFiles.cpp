@@ -5,12 +5,19 @@
 // entry with one fstatat relative to the open folder, not following links:
 // the folder test and the size in one call, without the kernel walking the
 // whole composed path again for every entry. Only a link costs a second
-// call, which follows it to tell whether it leads to a folder. The one place
-// the two differ from stat on the composed child path is a composed path of
-// PATH_MAX bytes or more, which stat refuses; such an entry fails the folder
-// test here as well. (Past the kernel's limit of links in one path, stat
-// fails where fstatat does not; but opening such a folder fails too, so it
-// still adds nothing.)
+// call, which follows it to tell whether it leads to a folder.
+//
+// A walk opens each folder relative to an open ancestor, never by a path
+// that the kernel would have to walk from the top or could refuse as longer
+// than PATH_MAX. The walk's path carries a cache of the descriptors of a few
+// folders on its branch: the folders listed that hold sub-folders, and the
+// parent of a folder listed when the walk has come back above the ones it
+// holds. A folder is opened relative to the deepest of them that lies on its
+// way; the rest of the way, when it is PATH_MAX bytes or more, is passed in
+// pieces of whole names, each relative to the one before. So a tree of any
+// depth is walked with at most HeldFolders + 2 descriptors open, which the
+// host's own limit (often 1,024) shares, and each listing opens one folder
+// by its name alone wherever the walk goes on among siblings.
 //
 // "." and ".." are given as folders without a query, which would only cost
 // time: they name folders, and where the query on them fails (a folder that
@@ -29,6 +36,9 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixDescriptor.h"
@@ -64,8 +74,125 @@ std::optional<std::int64_t> FileSize(const std::string& Path) {
   return static_cast<std::int64_t>(Info.st_size);
 }
 
+// The descriptors that one walk holds. Each is the folder of the path Path
+// cut to its Length; they go from the top down, so each one's path is a
+// prefix of the next one's.
+struct WalkCache {
+  struct Held {
+    std::size_t Length = 0;
+    Descriptor Folder;
+  };
+  std::vector<Held> Folders;
+  std::string Path;  // the path of the deepest one
+};
+
+namespace {
+
+// The most descriptors that a walk's cache holds between its listings.
+constexpr std::size_t HeldFolders = 6;
+
+void EndWalkCache(WalkCache* Cache) noexcept { delete Cache; }
+
+// Puts the descriptor of the folder at Path cut to Length into the cache,
+// below those that it holds. When the cache is full, the one below the top
+// folder goes: the top stays as the way back for any folder of the walk.
+void Hold(WalkCache& Cache, const std::string& Path, std::size_t Length, Descriptor Folder) {
+  if (Cache.Folders.size() == HeldFolders) Cache.Folders.erase(Cache.Folders.begin() + 1);
+  Cache.Path.append(Path, Cache.Path.size(), Length - Cache.Path.size());
+  Cache.Folders.push_back({Length, std::move(Folder)});
+}
+
+std::size_t SkipSeparators(const std::string& Path, std::size_t Start) noexcept {
+  while (Start < Path.size() && Path[Start] == '/') ++Start;
+  return Start;
+}
+
+// Where a walk's path leads: Rest, the end of the path, shorter than
+// PATH_MAX, relative to Folder. Folder is a held descriptor, Own, or the
+// working folder (for a path given from the top). Nothing when a folder on
+// the way cannot be opened.
+struct Way {
+  Descriptor Own{-1};
+  int Folder = AT_FDCWD;
+  const char* Rest = nullptr;
+};
+
+// Opens the folder at Path from Start up to End, relative to At, in pieces
+// of whole names shorter than PATH_MAX. O_PATH: passing through a folder
+// needs no more right than the kernel's own walk of a path would.
+Descriptor OpenPieces(int At, const std::string& Path, std::size_t Start, std::size_t End) {
+  Descriptor Opened(-1);
+  do {
+    std::size_t Cut = End;
+    if (Cut - Start >= PATH_MAX) {
+      Cut = Path.rfind('/', Start + PATH_MAX - 1);
+      if (Cut == std::string::npos || Cut <= Start) return Descriptor(-1);  // a name past NAME_MAX
+    }
+    const std::string Piece(Path, Start, Cut - Start);
+    Descriptor Next(openat(At, Piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!Next) return Next;
+    Opened = std::move(Next);
+    At = Opened.Get();
+    Start = SkipSeparators(Path, Cut);
+  } while (Start < End);
+  return Opened;
+}
+
+std::optional<Way> Reach(const WalkPath& Walked) {
+  const std::string& Path = Walked.Units;
+  WalkCache* Cache = Walked.Cache.get();
+  Way Found;
+  std::size_t Start = 0;
+  if (Cache != nullptr) {
+    // Those not on the way to Path are of a branch that the walk has left.
+    const std::size_t Same = static_cast<std::size_t>(
+        std::mismatch(Cache->Path.begin(), Cache->Path.end(), Path.begin(), Path.end()).first - Cache->Path.begin());
+    while (!Cache->Folders.empty()) {
+      const std::size_t Length = Cache->Folders.back().Length;
+      if (Length <= Same && (Length == Path.size() || Path[Length] == '/')) break;
+      Cache->Folders.pop_back();
+    }
+    Cache->Path.resize(Cache->Folders.empty() ? 0 : Cache->Folders.back().Length);
+    if (!Cache->Folders.empty()) {
+      Found.Folder = Cache->Folders.back().Folder.Get();
+      // Relative to a folder, a path that began with "/" would start from the top.
+      Start = SkipSeparators(Path, Cache->Folders.back().Length);
+      if (Start == Path.size()) {
+        Found.Rest = ".";
+        return Found;
+      }
+    }
+  }
+  // The last name, and the way to the folder that holds it.
+  std::size_t NameEnd = Path.size();
+  while (NameEnd > Start + 1 && Path[NameEnd - 1] == '/') --NameEnd;
+  const std::size_t Separator = NameEnd > Start ? Path.rfind('/', NameEnd - 1) : std::string::npos;
+  const bool Nested = Separator != std::string::npos && Separator > Start;
+  if (Nested && Cache != nullptr && !Cache->Folders.empty()) {
+    // The walk has come back above the folders it holds: the parent is held,
+    // so that its other sub-folders are opened by their names alone.
+    std::size_t ParentEnd = Separator;
+    while (ParentEnd > Start && Path[ParentEnd - 1] == '/') --ParentEnd;
+    Descriptor Parent = OpenPieces(Found.Folder, Path, Start, ParentEnd);
+    if (!Parent) return std::nullopt;
+    Found.Folder = Parent.Get();
+    Hold(*Cache, Path, ParentEnd, std::move(Parent));
+    Start = SkipSeparators(Path, Separator);
+  } else if (Path.size() - Start >= PATH_MAX) {
+    if (!Nested) return std::nullopt;
+    Found.Own = OpenPieces(Found.Folder, Path, Start, Separator);
+    if (!Found.Own) return std::nullopt;
+    Found.Folder = Found.Own.Get();
+    Start = SkipSeparators(Path, Separator);
+  }
+  Found.Rest = Path.c_str() + Start;
+  return Found;
+}
+
+}  // namespace
+
 // A walk's paths and names are the host's bytes as they are.
-WalkPath WalkPathOf(const std::string& HostPath) { return {HostPath}; }
+WalkPath WalkPathOf(const std::string& HostPath) { return {HostPath, {new WalkCache, EndWalkCache}}; }
 
 std::string WalkNameOf(std::string_view HostName) { return std::string(HostName); }
 
@@ -75,17 +202,22 @@ void AppendWalkChild(WalkPath& Path, std::string_view Name) {
 }
 
 std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
+  const std::optional<Way> Found = Reach(Path);
   struct stat Info;
-  if (stat(Path.Units.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) return std::nullopt;
+  if (!Found || fstatat(Found->Folder, Found->Rest, &Info, 0) != 0 || !S_ISDIR(Info.st_mode)) return std::nullopt;
   return IdentityOf(Info);
 }
 
 bool ListFolder(const WalkPath& Listed, const FolderIdentity*, VisitEntry Visit, void* Context) {
-  const std::string& FolderPath = Listed.Units;
-  if (!RefusedListing.empty() && FolderPath == RefusedListing) return false;
-  const Descriptor Listing(open(FolderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!RefusedListing.empty() && Listed.Units == RefusedListing) return false;
+  Descriptor Listing(-1);
+  {
+    const std::optional<Way> Found = Reach(Listed);
+    if (!Found) return false;
+    Listing = Descriptor(openat(Found->Folder, Found->Rest, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
   if (!Listing) return false;
-  const std::size_t ChildPrefix = FolderPath.size() + 1;
+  bool HoldsFolders = false;
   FolderEntry Entry;
   alignas(dirent64) char Batch[32768];
   for (;;) {
@@ -106,14 +238,16 @@ bool ListFolder(const WalkPath& Listed, const FolderIdentity*, VisitEntry Visit,
       bool Named = fstatat(Listing.Get(), Item->d_name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
       const bool Link = Named && S_ISLNK(Info.st_mode);
       if (Link) Named = fstatat(Listing.Get(), Item->d_name, &Info, 0) == 0;
-      const bool Folder = Named && S_ISDIR(Info.st_mode);
-      Entry.IsFolder = Folder && ChildPrefix + Entry.Name.size() < PATH_MAX;
-      Entry.Size = Named && !Folder && !Link ? static_cast<std::int64_t>(Info.st_size) : 0;
+      Entry.IsFolder = Named && S_ISDIR(Info.st_mode);
+      Entry.Size = Named && !Entry.IsFolder && !Link ? static_cast<std::int64_t>(Info.st_size) : 0;
       Entry.Identity.reset();
       if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
+      HoldsFolders = HoldsFolders || Entry.IsFolder;
       Visit(Context, Entry);
     }
   }
+  // Its sub-folders are opened next, relative to it.
+  if (HoldsFolders && Listed.Cache) Hold(*Listed.Cache, Listed.Units, Listed.Units.size(), std::move(Listing));
   return true;
 }
 
