@@ -37,7 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -145,11 +145,11 @@ std::optional<Way> Reach(const WalkPath& Walked) {
   std::size_t Start = 0;
   if (Cache != nullptr) {
     // Those not on the way to Path are of a branch that the walk has left.
-    const std::size_t Same = static_cast<std::size_t>(
-        std::mismatch(Cache->Path.begin(), Cache->Path.end(), Path.begin(), Path.end()).first - Cache->Path.begin());
     while (!Cache->Folders.empty()) {
       const std::size_t Length = Cache->Folders.back().Length;
-      if (Length <= Same && (Length == Path.size() || Path[Length] == '/')) break;
+      if (Length <= Path.size() && (Length == Path.size() || Path[Length] == '/') &&
+          std::memcmp(Cache->Path.data(), Path.data(), Length) == 0)
+        break;
       Cache->Folders.pop_back();
     }
     Cache->Path.resize(Cache->Folders.empty() ? 0 : Cache->Folders.back().Length);
@@ -162,6 +162,11 @@ std::optional<Way> Reach(const WalkPath& Walked) {
         return Found;
       }
     }
+  }
+  // Mostly a name alone, of a sub-folder of the deepest held folder.
+  if (Found.Folder != AT_FDCWD && std::memchr(Path.data() + Start, '/', Path.size() - Start) == nullptr) {
+    Found.Rest = Path.c_str() + Start;
+    return Found;
   }
   // The last name, and the way to the folder that holds it.
   std::size_t NameEnd = Path.size();
