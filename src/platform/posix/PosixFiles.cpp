@@ -90,6 +90,7 @@ namespace {
 
 // The most descriptors that a walk's cache holds between its listings.
 constexpr std::size_t HeldFolders = 6;
+static_assert(HeldFolders >= 2, "the top folder and one below it");
 
 void EndWalkCache(WalkCache* Cache) noexcept { delete Cache; }
 
