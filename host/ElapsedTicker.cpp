@@ -61,8 +61,8 @@ void ElapsedTicker::Run() {
     const int Length =
         Counted == nullptr
             ? std::snprintf(Line, sizeof Line, "\r%s %.1f s", ProgressMark(), Seconds)
-            : std::snprintf(Line, sizeof Line, "\r%s %zu %s, %.1f s", ProgressMark(),
-                            SeenSoFar.load(std::memory_order_relaxed), Counted, Seconds);
+            : std::snprintf(Line, sizeof Line, "\r%s %s: %zu, %.1f s", ProgressMark(), Counted,
+                            SeenSoFar.load(std::memory_order_relaxed), Seconds);
     std::fputs(Line, stderr);
     std::fflush(stderr);
     // The "\r" takes no column; the mark may take several bytes for one.

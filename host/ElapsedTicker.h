@@ -1,7 +1,8 @@
 // The live indication of a slow request: once a request has run longer than
 // a moment, a second thread keeps "… 1.2 s" up to date on standard error,
 // and the line is cleared when the answer comes. A ticker that counts shows
-// "… 1200 entries, 1.2 s" in the same way, from Begin to End of a long task.
+// "… entries seen: 1200, 1.2 s" in the same way, from Begin to End of a
+// long task.
 #pragma once
 
 #include <atomic>
@@ -17,7 +18,7 @@ class ElapsedTicker {
  public:
   // A ticker that is not Enabled starts no thread and never writes.
   explicit ElapsedTicker(bool Enabled);
-  // A ticker that counts: Counted names what it counts ("entries").
+  // A ticker that counts: Counted names what it counts ("entries seen").
   ElapsedTicker(bool Enabled, const char* Counted);
   ~ElapsedTicker();
   ElapsedTicker(const ElapsedTicker&) = delete;

@@ -166,6 +166,21 @@ std::size_t SeparatorIn(std::string_view Mask, const LeadByteSet& LeadBytes) {
   return std::string_view::npos;
 }
 
+// Whether Mask holds a "," that is no member of a set.
+bool CommaOutsideSet(std::string_view Mask) {
+  bool InSet = false;
+  for (const char Byte : Mask) {
+    if (InSet) {
+      InSet = Byte != ']';
+    } else if (Byte == '[') {
+      InSet = true;
+    } else if (Byte == ',') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A piece of a mask list that reads as words rather than as a mask: it
 // begins with a blank and holds no wildcard and no dot.
 bool LooksLikeWords(std::string_view Mask) {
@@ -261,6 +276,19 @@ void Headers(Search& In) {
   }
 }
 
+// A value that begins with a double quote and does not end with one keeps
+// it: the reader drops quotes only in pairs. With AtEnd, so does one that
+// ends with a quote it does not begin with (a mask list may mean that one).
+void QuoteSlip(Search& In, const IniLine& Line, bool AtEnd) {
+  const std::string_view Value = Line.Value;
+  if (Value.empty() || (Value.front() != '"' && !(AtEnd && Value.back() == '"'))) return;
+  Add(In, Line.Number, "lone quote",
+      "the value of \"" + std::string(Line.Name) + "\" keeps its quote, " + Quoted(Value) +
+          ": a value loses its quotes only when it begins and ends with the same one");
+}
+
+constexpr const char* HashNote = ": \"#\" begins no comment, \";\" does";
+
 // An integer key whose text the rule refuses reads as its default.
 void IntegerKey(Search& In, std::string_view Key, int Default, const std::string& DefaultMeans) {
   const std::vector<IniLine>& Lines = In.Lines;
@@ -294,13 +322,16 @@ void ConfigSection(Search& In) {
           Quoted(Line.Text) + " has no \"=\", so it sets nothing" +
               (Known && Earlier == Seen.end()
                    ? ": \"" + std::string(Line.Name) + "\" keeps its default, even if a line below sets it"
-                   : ""));
+                   : "") +
+              (Line.Text.starts_with('#') ? HashNote : ""));
     } else if (!Known) {
       std::string Text =
           "the key \"" + std::string(Line.Name) +
           "\" in [config] is not read: the keys are last, byte, kilo, mega, giga, tera, max and directory";
       const std::string Nearest = Suggestion(Line.Name, {std::begin(ConfigKeys), std::end(ConfigKeys)}, "\"", "\"");
-      if (!Nearest.empty())
+      if (Line.Name.starts_with('#'))
+        Text += HashNote;
+      else if (!Nearest.empty())
         Text += Nearest;
       else if (Line.Value.find_first_of("*?;") != std::string_view::npos)
         Text += "; it looks like a group, and groups go under [group]";
@@ -312,6 +343,7 @@ void ConfigSection(Search& In) {
               ((*Earlier)->HasEquals ? "" : ", which has no \"=\", so the key keeps its default") +
               ", and this line is never read");
     }
+    if (Known && Line.HasEquals && Earlier == Seen.end()) QuoteSlip(In, Line, true);
     if (Earlier == Seen.end()) Seen.push_back(&Line);
   }
   IntegerKey(In, "max", 3, "sizes go up to " + Quoted(Settings.UnitLabels[2]));
@@ -333,7 +365,8 @@ void GroupSection(Search& In) {
     if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';')) continue;
     if (!Line.HasEquals) {
       if (!Line.Text.starts_with('['))
-        Add(In, Line.Number, "no equals sign", Quoted(Line.Text) + " has no \"=\", so it is no group");
+        Add(In, Line.Number, "no equals sign",
+            Quoted(Line.Text) + " has no \"=\", so it is no group" + (Line.Text.starts_with('#') ? HashNote : ""));
       continue;
     }
     if (FirstLeftOut != nullptr) continue;
@@ -405,6 +438,13 @@ void GroupSection(Search& In) {
           Name + " gets " + Quoted(Group.MaskList) + ", not its own " + Quoted(Line.Value) +
               ": a line above names the same key without \"=\", which the lookup finds first and answers with "
               "the default");
+    if (Group.Name.starts_with('#'))
+      Add(In, Line.Number, "hash sign",
+          Name + " begins with \"#\", which begins no comment (\";\" does), so this line is a group");
+    if (!Twice && !Cut) QuoteSlip(In, Line, false);
+    if (Group.MaskList.empty())
+      Add(In, Line.Number, "empty list",
+          Name + " has nothing after \"=\": its one mask is the empty one, which fits no name");
     if (std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
                     [&](std::string_view Key) { return SameName(Key, Group.Name); }))
       Add(In, Line.Number, "setting in group",
@@ -432,6 +472,15 @@ void GroupSection(Search& In) {
                 (MaskIndex + 1 < Masks.size() && LooksLikeWords(Masks[MaskIndex + 1])
                      ? ": a \";\" inside a value separates masks and begins no comment"
                      : ""));
+      if (CommaOutsideSet(Mask))
+        Add(In, Line.Number, "comma",
+            MaskName + " holds a comma: masks are separated by \";\", so it is one mask, which fits only names "
+                       "that hold a comma");
+      if (const std::string_view Inner = Trim(Mask);
+          Inner.find(" *") != std::string_view::npos || Inner.find("\t*") != std::string_view::npos)
+        Add(In, Line.Number, "blank between masks",
+            MaskName + " holds a blank before \"*\": masks are separated by \";\", so it is one mask, which fits "
+                       "only names that hold that blank");
       if (const std::size_t At = SeparatorIn(Mask, LeadBytes); At != std::string_view::npos && !Settings.GroupFolders)
         Add(In, Line.Number, "path separator",
             MaskName + " holds the path separator " + Quoted(Mask.substr(At, 1)) +

@@ -165,7 +165,7 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
 
   bool AllThere = true, AllListed = true;
   {
-    ElapsedTicker Ticker(StandardErrorIsTerminal(), "entries");
+    ElapsedTicker Ticker(StandardErrorIsTerminal(), "entries seen");
     Ticker.Begin();
     for (const std::string& Path : Folders) {
       const Place Asked{Path, FullPath(Path)};

@@ -472,7 +472,9 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
   const std::string Slip =
       "line 9: the group \"Texts\", mask 2 \" *.log\" begins with a blank, so it fits only names that begin with "
       "one: write no blank after \";\"";
-  EXPECT_EQ(Run.Err, "quorvel-host: quorvel.ini " + Slip + "\n");
+  const std::string Empty =
+      "line 10: the group \"Empty\" has nothing after \"=\": its one mask is the empty one, which fits no name";
+  EXPECT_EQ(Run.Err, "quorvel-host: quorvel.ini " + Slip + "\nquorvel-host: quorvel.ini " + Empty + "\n");
   const std::size_t Start = Run.Out.find("[config]");
   ASSERT_NE(Start, std::string::npos) << Run.Out;
   EXPECT_EQ(Run.Out.substr(Start),
@@ -497,8 +499,9 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
             "  3. \"Empty\" = \"\"\n"
             "       mask 1  \"\"\n"
             "\n"
-            "1 warning, by line of quorvel.ini:\n"
+            "2 warnings, by line of quorvel.ini:\n"
             "  " + Slip + "\n"
+            "  " + Empty + "\n"
             "\n"
             "Every mask is well formed.\n");
   // The settings file is the one beside the module.
@@ -1265,6 +1268,23 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
       {"an entry with no name", "[group]\nA=*.a\n=*.b\nC=*.c\n",
        {"line 3: \"=*.b\" has no name before \"=\", and such an entry ends the group listing: the 1 group after it is "
         "never read"}},
+      {"masks separated by commas and blanks", "[group]\nPictures=*.jpg,*.png;[,]x\nTexts=*.txt *.log\n",
+       {"line 2: the group \"Pictures\", mask 1 \"*.jpg,*.png\" holds a comma: masks are separated by \";\", so it "
+        "is one mask, which fits only names that hold a comma",
+        "line 3: the group \"Texts\", mask 1 \"*.txt *.log\" holds a blank before \"*\": masks are separated by "
+        "\";\", so it is one mask, which fits only names that hold that blank"}},
+      {"a lone quote", "[config]\nlast=\"other\n[group]\nDocs=\"*.txt;*.md\n",
+       {"line 2: the value of \"last\" keeps its quote, \"\"other\": a value loses its quotes only when it begins "
+        "and ends with the same one",
+        "line 4: the value of \"Docs\" keeps its quote, \"\"*.txt;*.md\": a value loses its quotes only when it "
+        "begins and ends with the same one"}},
+      {"# taken for a comment", "[config]\n#last=x\n[group]\n# pictures\n#Docs=*.txt\n",
+       {"line 2: the key \"#last\" in [config] is not read: " + Keys + ": \"#\" begins no comment, \";\" does",
+        "line 4: \"# pictures\" has no \"=\", so it is no group: \"#\" begins no comment, \";\" does",
+        "line 5: the group \"#Docs\" begins with \"#\", which begins no comment (\";\" does), so this line is a "
+        "group"}},
+      {"a group with nothing after =", "[group]\nDocs=\nTexts=*.txt\n",
+       {"line 2: the group \"Docs\" has nothing after \"=\": its one mask is the empty one, which fits no name"}},
       {"keys before any section", "last=x\nmax=2\n[group]\nA=*.a\n",
        {"line 1: \"last=x\" stands before any section header, so it is never read, nor 1 line after it up to the "
         "first header"}},
@@ -1504,6 +1524,26 @@ TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
             "Texts\t2\t0\t2999\n"
             "Folders\t0\t1\t0\n");
   EXPECT_EQ(Mixed.Err, "quorvel-host: no such file or folder: nowhere\n");
+}
+
+// While a summary runs long and standard error is a terminal, the entries
+// seen and the elapsed time show there, and are cleared before the rest.
+TEST_F(Host, SummaryShowsItsProgressOnATerminal) {
+  if (ChildSeparator() != '/') GTEST_SKIP() << "a pseudo terminal is a POSIX fixture";
+  const std::string ModuleCopy = CopyRepliesModule({"a-text", "slow"});
+  const ProgramRun Run =
+      RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"summary", "--module", ModuleCopy, "--tsv", "codes"}, Root, true);
+  EXPECT_EQ(Run.ExitCode, 0);
+  // The fixture's Group is "text" for both; its second field is no size.
+  EXPECT_EQ(Run.Out, "Group\tFiles\tFolders\tBytes\ntext\t2\t0\t0\n");
+  EXPECT_EQ(Run.Err.substr(0, 5), "\r\xE2\x80\xA6 ") << Run.Err;
+  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 entries seen: 1, 1."), std::string::npos) << Run.Err;
+  const std::string Last = "quorvel-host: 2 files gave no size, and are counted with no bytes\r\n";
+  ASSERT_TRUE(Run.Err.ends_with(Last)) << Run.Err;
+  const std::string Shown = Run.Err.substr(0, Run.Err.size() - Last.size());
+  const std::size_t Clear = Shown.rfind('\r', Shown.size() - 2);
+  ASSERT_NE(Clear, std::string::npos);
+  EXPECT_EQ(Shown.substr(Clear), "\r" + std::string(Shown.size() - Clear - 2, ' ') + "\r");
 }
 
 // The summary is the sum of the rows that --recursive shows: each row's
