@@ -166,6 +166,14 @@ std::size_t SeparatorIn(std::string_view Mask, const LeadByteSet& LeadBytes) {
   return std::string_view::npos;
 }
 
+// Whether a full path may begin as Mask does: with a wildcard, or with "/"
+// on POSIX, a drive ("C:") or "\\\\" on Windows.
+bool MayBeginAFullPath(std::string_view Mask) {
+  if (Mask.empty() || Mask.front() == '*' || Mask.front() == '?' || Mask.front() == '[') return true;
+  if (ChildSeparator() == '/') return Mask.starts_with('/');
+  return Mask.starts_with("\\\\") || (Mask.size() > 1 && Mask[1] == ':');
+}
+
 // Whether Mask holds a "," that is no member of a set.
 bool CommaOutsideSet(std::string_view Mask) {
   bool InSet = false;
@@ -486,6 +494,21 @@ void GroupSection(Search& In) {
             MaskName + " holds the path separator " + Quoted(Mask.substr(At, 1)) +
                 " while \"directory\" is off: a file is matched by its name part, which holds none, and folders "
                 "are not grouped, so it fits nothing");
+      if (const std::size_t At = SeparatorIn(Mask, LeadBytes);
+          At != std::string_view::npos && Settings.GroupFolders && !MayBeginAFullPath(Mask))
+        Add(In, Line.Number, "folder mask without *",
+            MaskName + " holds a path separator, so it can fit only a folder's full path, and it fits from the "
+                       "path's first byte, where no full path begins so: a folder mask begins with \"*\"");
+      if (Mask.size() > 1 && Mask.front() == '.' && Mask.find_first_of("*?[") == std::string_view::npos)
+        Add(In, Line.Number, "no star",
+            MaskName + " has no \"*\", so it fits only the name " + Quoted(Mask) + " itself; \"*" +
+                std::string(Mask) + "\" fits every name that ends so");
+      const bool Stars = !Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos;
+      if ((Stars || Mask == "*.*") && *GroupOf[Index] > 0)
+        Add(In, Line.Number, "catch-all",
+            MaskName + " fits every file name" + (Stars ? "" : " that holds a dot") +
+                ", and a file takes the last group that fits, so no such file gets any of the " +
+                Count(*GroupOf[Index], "group", "groups") + " above; the fallback for the rest is \"last\"");
     }
   }
 }

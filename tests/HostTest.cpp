@@ -1283,6 +1283,16 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "line 4: \"# pictures\" has no \"=\", so it is no group: \"#\" begins no comment, \";\" does",
         "line 5: the group \"#Docs\" begins with \"#\", which begins no comment (\";\" does), so this line is a "
         "group"}},
+      {"a folder mask without * while directory is on", "[config]\ndirectory=1\n[group]\nSrc=src" + Separator + "*\n",
+       {"line 4: the group \"Src\", mask 1 \"src" + Separator + "*\" holds a path separator, so it can fit only a "
+        "folder's full path, and it fits from the path's first byte, where no full path begins so: a folder mask "
+        "begins with \"*\""}},
+      {"an extension without *", "[group]\nDocs=.txt;*.md\n",
+       {"line 2: the group \"Docs\", mask 1 \".txt\" has no \"*\", so it fits only the name \".txt\" itself; "
+        "\"*.txt\" fits every name that ends so"}},
+      {"a catch-all after other groups", "[group]\nDocs=*.txt\nPics=*.jpg\nOther=*.*\n",
+       {"line 4: the group \"Other\", mask 1 \"*.*\" fits every file name that holds a dot, and a file takes the "
+        "last group that fits, so no such file gets any of the 2 groups above; the fallback for the rest is \"last\""}},
       {"a group with nothing after =", "[group]\nDocs=\nTexts=*.txt\n",
        {"line 2: the group \"Docs\" has nothing after \"=\": its one mask is the empty one, which fits no name"}},
       {"keys before any section", "last=x\nmax=2\n[group]\nA=*.a\n",
@@ -1332,7 +1342,8 @@ TEST_F(Host, CheckJsonCarriesTheSettingsAndEveryWarning) {
 TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
   const std::string Separator(1, ChildSeparator());
   for (const std::string& Ini : {std::string(), std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\n",
-                                 std::string("[group]\nSpaced=a b*;\"x\"\n; Docs=*.txt\n[config]\nmax= $5\n")}) {
+                                 std::string("[group]\nSpaced=a b*;\"x\"\n; Docs=*.txt\n[config]\nmax= $5\n"),
+                                 std::string("[group]\nAll=*\nDocs=*.txt\n")}) {
     SCOPED_TRACE(Ini);
     WriteConfig(Ini);
     const ProgramRun Run = RunHost({"check", "--module", Module});
