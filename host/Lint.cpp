@@ -298,14 +298,32 @@ void QuoteSlip(Search& In, const IniLine& Line, bool AtEnd) {
 constexpr const char* HashNote = ": \"#\" begins no comment, \";\" does";
 
 // An integer key whose text the rule refuses reads as its default.
+// The section whose keys are judged as those of [config]: the first of that
+// name, or, when a UTF-8 mark has made the first line's "[config]" no header,
+// the nameless part that its keys fell into (none of them is read, so each
+// is a slip of its own once the mark is gone).
+std::optional<std::size_t> ConfigSectionOf(const Search& In) {
+  if (const std::size_t Section = FirstSection(In, "config"); Section != 0) return Section;
+  if (In.Lines.empty() || In.Lines.front().Number != 1 || !In.Lines.front().Text.starts_with(Utf8Mark)) return std::nullopt;
+  const std::string_view Rest = In.Lines.front().Text.substr(Utf8Mark.size());
+  const std::size_t Close = Rest.rfind(']');
+  if (!Rest.starts_with('[') || Close == std::string_view::npos || Close == 0) return std::nullopt;
+  if (!SameName(Trim(Rest.substr(1, Close - 1)), "config")) return std::nullopt;
+  return 0;
+}
+
 void IntegerKey(Search& In, std::string_view Key, int Default, const std::string& DefaultMeans) {
   const std::vector<IniLine>& Lines = In.Lines;
-  const std::size_t Section = FirstSection(In, "config");
+  const std::optional<std::size_t> Found = ConfigSectionOf(In);
+  if (!Found) return;
+  const std::size_t Section = *Found;
   const auto Line = std::find_if(Lines.begin(), Lines.end(), [&](const IniLine& Each) {
     return !Each.IsHeader && Each.Section == Section && SameName(Each.Name, Key);
   });
   if (Line == Lines.end() || !Line->HasEquals) return;
-  const std::string_view Text = ReadProfileText(In.File, "config", Key, "");
+  // The reader's own text, unless the section is the one that the mark hid.
+  const std::string_view Text =
+      Section != 0 ? ReadProfileText(In.File, "config", Key, "") : Line->Value.substr(0, ValueBufferSize - 1);
   if (ParseProfileInteger(Text)) return;
   Add(In, Line->Number, "not an integer",
       std::string(Key) + "=" + std::string(Line->Value) + ": the integer rule refuses " + Quoted(Text) + " (" +
@@ -316,11 +334,14 @@ void IntegerKey(Search& In, std::string_view Key, int Default, const std::string
 void ConfigSection(Search& In) {
   const std::vector<IniLine>& Lines = In.Lines;
   const PluginSettings& Settings = In.Settings;
-  const std::size_t Section = FirstSection(In, "config");
-  if (Section == 0) return;
+  const std::optional<std::size_t> Found = ConfigSectionOf(In);
+  if (!Found) return;
+  const std::size_t Section = *Found;
   std::vector<const IniLine*> Seen;
   for (const IniLine& Line : Lines) {
-    if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';') || Line.Text.starts_with('[')) continue;
+    if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';') || Line.Text.starts_with('[') ||
+        Line.Text.starts_with(Utf8Mark))
+      continue;
     const bool Known = std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
                                    [&](std::string_view Key) { return SameName(Key, Line.Name); });
     const auto Earlier =
