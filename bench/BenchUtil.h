@@ -3,7 +3,8 @@
 // gathers.
 //
 // A row is one line on standard output:
-//   ratio<TAB>name<TAB>ours-seconds<TAB>peer-seconds<TAB>ratio<TAB>goal
+//   ratio<TAB>name<TAB>ours<TAB>peer<TAB>ratio<TAB>goal
+// where ours and peer are seconds, or counts where the row's name says so,
 // and nothing else a program prints starts with "ratio".
 #pragma once
 

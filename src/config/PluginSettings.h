@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,8 +25,8 @@ struct PluginSettings {
   bool GroupFolders = false;
   std::vector<GroupEntry> Groups;
   // What the texts of Groups point into when they were read from a file: the
-  // file as the platform holds it, shared by every copy of these settings, so
-  // that no text is copied. Groups set up by other means point at texts that
+  // reader's one reading of it (ProfileFile), shared by every copy of these
+  // settings, so that no text is copied. Groups set up by other means point at texts that
   // must outlive the settings.
   std::shared_ptr<const void> GroupTexts;
 };
@@ -35,7 +36,11 @@ struct PluginSettings {
 std::string ModuleDirectory();
 
 // Reads quorvel.ini in ModuleDirectory. Never fails: whatever cannot be read
-// takes its default, and with no module folder nothing is read at all.
+// takes its default, and with no module folder nothing is read at all. The
+// groups are the key list of "group" without the name that the listing's
+// limit may cut short, which names no key; a mask list over 2,047 bytes
+// keeps the masks that lie whole within them, and without one it is no
+// group (GroupCuts tells both).
 PluginSettings ReadPluginSettings();
 
 // The same from a given file; ReadPluginSettings is this on the file beside

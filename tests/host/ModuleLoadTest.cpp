@@ -299,6 +299,42 @@ TEST_F(ModuleLoad, SeesAnEditOfTheConfigurationAtTheNextRequest) {
   EXPECT_EQ(AskValue(DataPath("empty"), 1, 0).Buffer, Holding("0 b"));
 }
 
+// The two limits of what is read: no group is made of a name that the
+// listing's 16,384 bytes cut short, and no mask of a piece that the value's
+// 2,047 bytes cut off. A path that names nothing is matched by its name.
+TEST_F(ModuleLoad, MakesNoGroupAndNoMaskAtTheCuts) {
+  struct Case {
+    const char* Title;
+    std::string Config;
+    const char* Name;
+    const char* Group;
+  };
+  // 5000 names of 5 bytes: the listing holds G0001 to G2730 and "G2" of G2731.
+  std::string ManyGroups = "[config]\r\nlast=none\r\n[group]\r\n";
+  for (int Index = 1; Index <= 5000; ++Index) {
+    char Line[32];
+    std::snprintf(Line, sizeof Line, "G%04d=*.e%04d\r\n", Index, Index);
+    ManyGroups += Line;
+  }
+  // A list cut right after a "*": that "*" would fit every name.
+  const std::string CutList = "[config]\r\nlast=none\r\n[group]\r\nZip=*.zip\r\nCut=*.a;" + std::string(2041, 'x') +
+                              ";*.b\r\n";
+  const Case Cases[] = {
+      {"a name of the listing", ManyGroups, "x.e0001", "G0001"},
+      {"the name at the listing's cut", ManyGroups, "x.other", "none"},
+      {"a name after the cut", ManyGroups, "x.e4000", "none"},
+      {"a whole mask before the value's cut", CutList, "x.a", "Cut"},
+      {"the piece at the value's cut", CutList, "x.zip", "Zip"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    WriteConfig(C.Config);
+    const Reply R = AskValue((Folder / "data" / C.Name).string(), 0, 0);
+    EXPECT_EQ(R.Code, 8);
+    EXPECT_EQ(R.Buffer, Holding(C.Group));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
