@@ -82,6 +82,15 @@ CheckReport MakeReport(const std::string& ModulePath) {
   Report.Max = ReadIntegerSetting(Report.File, "max", 3);
   Report.Directory = ReadIntegerSetting(Report.File, "directory", 0);
   Report.Slips = FindSlips(Report.ConfigPath, Report.Settings);
+  // A file that the module cannot open reads as absent, with every default.
+  if (Report.Exists) {
+    const std::string Absent = ": the module reads it as absent, so every key has its default and there are no groups";
+    if (IsFolderPath(Report.ConfigPath))
+      Report.Slips.insert(Report.Slips.begin(), {0, "unreadable", "the settings file is a folder" + Absent});
+    else if (const std::optional<std::string> Reason = WhyUnreadable(Report.ConfigPath))
+      Report.Slips.insert(Report.Slips.begin(),
+                          {0, "unreadable", "the settings file cannot be read (" + *Reason + ")" + Absent});
+  }
   Report.Malformed = static_cast<std::size_t>(std::count_if(Report.Slips.begin(), Report.Slips.end(),
                                                             [](const Slip& Each) { return Each.Kind == "malformed mask"; }));
   return Report;

@@ -68,6 +68,10 @@ bool EntryExists(const std::string& Path);
 // Whether Path is a folder, through links.
 bool IsFolderPath(const std::string& Path);
 
+// Why the file at Path cannot be opened for reading, in the system's own
+// words; nothing when it can.
+std::optional<std::string> WhyUnreadable(const std::string& Path);
+
 struct ListedEntry {
   std::string Name;
   bool IsOwnFolder = false;  // a folder that is not reached through a link

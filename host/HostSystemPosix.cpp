@@ -2,6 +2,7 @@
 // locale decodes them.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,13 @@ bool EntryExists(const std::string& Path) {
 bool IsFolderPath(const std::string& Path) {
   struct stat Info;
   return stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
+std::optional<std::string> WhyUnreadable(const std::string& Path) {
+  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (File < 0) return std::string(std::strerror(errno));
+  close(File);
+  return std::nullopt;
 }
 
 std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path, std::string& Reason) {

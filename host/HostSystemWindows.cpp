@@ -94,6 +94,15 @@ bool IsFolderPath(const std::string& Path) {
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::optional<std::string> WhyUnreadable(const std::string& Path) {
+  // Opened as the module opens its settings, so that what fails here fails there.
+  HANDLE File = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
+  CloseHandle(File);
+  return std::nullopt;
+}
+
 std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path, std::string& Reason) {
   const std::string Pattern = Path + (Path.ends_with('\\') ? "*" : "\\*");
   WIN32_FIND_DATAA Data{};

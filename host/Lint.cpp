@@ -1,6 +1,7 @@
 #include "Lint.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "Columns.h"
@@ -146,6 +147,10 @@ std::string IntegerRefusal(std::string_view Text) {
                                                 std::string_view::npos;
   if (AllDigits) return Hex ? "the hexadecimal number needs more than 32 bits"
                             : "the number lies outside -2147483648 to 2147483647";
+  // "0x" alone reads as a 0 with an "x" after it, but the prefix is what the
+  // writer meant: it is the digits after it that are missing.
+  if (Hex && (Digits.empty() || !std::isxdigit(static_cast<unsigned char>(Digits.front()))))
+    return "a hexadecimal prefix needs digits 0 to 9, a to f after it";
   // The longest beginning that the rule takes: what follows it is the fault.
   for (std::size_t Length = Rest.size(); Length-- > 1;) {
     if (!ParseProfileInteger(Rest.substr(0, Length))) continue;

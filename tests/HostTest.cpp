@@ -1213,6 +1213,14 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
       {"a sign before a prefix", "[config]\nmax=-$10\n",
        {"line 2: max=-$10: the integer rule refuses \"-$10\" (no sign may stand before a hexadecimal prefix), so max "
         "reads as its default 3: sizes go up to \"M\""}},
+      {"a hexadecimal prefix with no digit after it", "[config]\nmax=0x\ndirectory=0XG\n",
+       {"line 2: max=0x: the integer rule refuses \"0x\" (a hexadecimal prefix needs digits 0 to 9, a to f after "
+        "it), so max reads as its default 3: sizes go up to \"M\"",
+        "line 3: directory=0XG: the integer rule refuses \"0XG\" (a hexadecimal prefix needs digits 0 to 9, a to f "
+        "after it), so directory reads as its default 0: folders get the empty Group"}},
+      {"a letter after hexadecimal digits", "[config]\nmax=0x4G\n",
+       {"line 2: max=0x4G: the integer rule refuses \"0x4G\" (nothing may follow the number, and \"G\" does), so "
+        "max reads as its default 3: sizes go up to \"M\""}},
       {"max out of range", "[config]\nmax=9999999999\n",
        {"line 2: max=9999999999: the integer rule refuses \"9999999999\" (the number lies outside -2147483648 to "
         "2147483647), so max reads as its default 3: sizes go up to \"M\""}},
@@ -1364,6 +1372,37 @@ TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
   const ProgramRun Example = RunHost({"check", "--module", Module});
   EXPECT_EQ(Example.ExitCode, 0) << Example.Out;
   EXPECT_EQ(Example.Err, "");
+}
+
+// A settings file that stands beside the module but cannot be read is read
+// as absent: every key has its default, which check must not pass in silence.
+TEST_F(Host, CheckNamesASettingsFileThatCannotBeRead) {
+  const std::string Defaults = ": the module reads it as absent, so every key has its default and there are no groups";
+  const fs::path Settings = Root / "plugin" / "quorvel.ini";
+  fs::remove(Settings);
+  fs::create_directories(Settings / "inside");
+  const ProgramRun Folder = RunHost({"check", "--module", Module});
+  EXPECT_EQ(Folder.ExitCode, 1) << Folder.Out;
+  EXPECT_NE(Folder.Out.find("\n1 warning, by line of quorvel.ini:\n  file: the settings file is a folder" + Defaults +
+                            "\n\nEvery mask is well formed.\n"),
+            std::string::npos)
+      << Folder.Out;
+  EXPECT_EQ(Folder.Err, "quorvel-host: quorvel.ini file: the settings file is a folder" + Defaults + "\n");
+  const ProgramRun Json = RunHost({"check", "--json", "--module", Module});
+  EXPECT_EQ(Json.ExitCode, 1);
+  EXPECT_NE(Json.Out.find("\"warnings\":[{\"line\":0,\"kind\":\"unreadable\",\"text\":\"the settings file is a folder" +
+                          Defaults + "\"}]"),
+            std::string::npos)
+      << Json.Out;
+#if !defined(_WIN32)
+  fs::remove_all(Settings);
+  WriteConfig("[config]\nmax=4\n");
+  fs::permissions(Settings, fs::perms::owner_write);
+  const ProgramRun Locked = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"check", "--module", Module}, Root, false, true);
+  EXPECT_EQ(Locked.ExitCode, 1) << Locked.Out;
+  EXPECT_EQ(Locked.Err, "quorvel-host: quorvel.ini file: the settings file cannot be read (Permission denied)" + Defaults +
+                            "\n");
+#endif
 }
 
 TEST_F(Host, OptionsStandOnEitherSideOfTheCommandAndShortOnesCombine) {
