@@ -194,6 +194,31 @@ bool CommaOutsideSet(std::string_view Mask) {
   return false;
 }
 
+// Whether Mask, trimmed, reads as masks that blanks rather than ";"
+// separate, as "*.txt *.log" does: two pieces or more, each with a
+// wildcard. "Copy of *" is one mask whose blanks belong to the names.
+bool LooksLikeMasksInARow(std::string_view Mask) {
+  std::size_t Pieces = 0;
+  while (!Mask.empty()) {
+    const std::size_t End = std::min(Mask.find(' '), Mask.find('\t'));
+    const std::string_view Piece = Mask.substr(0, End);
+    if (!Piece.empty()) {
+      if (Piece.find_first_of("*?[") == std::string_view::npos) return false;
+      ++Pieces;
+    }
+    Mask.remove_prefix(End == std::string_view::npos ? Mask.size() : End + 1);
+  }
+  return Pieces > 1;
+}
+
+// Whether some mask of Group may fit a file: one without a path separator,
+// since a file is matched by its name part.
+bool MayFitAFile(const GroupEntry& Group, const LeadByteSet& LeadBytes) {
+  const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
+  return std::any_of(Masks.begin(), Masks.end(),
+                     [&](std::string_view Mask) { return SeparatorIn(Mask, LeadBytes) == std::string_view::npos; });
+}
+
 // A piece of a mask list that reads as words rather than as a mask: it
 // begins with a blank and holds no wildcard and no dot.
 bool LooksLikeWords(std::string_view Mask) {
@@ -511,7 +536,8 @@ void GroupSection(Search& In) {
             MaskName + " holds a comma: masks are separated by \";\", so it is one mask, which fits only names "
                        "that hold a comma");
       if (const std::string_view Inner = Trim(Mask);
-          Inner.find(" *") != std::string_view::npos || Inner.find("\t*") != std::string_view::npos)
+          (Inner.find(" *") != std::string_view::npos || Inner.find("\t*") != std::string_view::npos) &&
+          LooksLikeMasksInARow(Inner))
         Add(In, Line.Number, "blank between masks",
             MaskName + " holds a blank before \"*\": masks are separated by \";\", so it is one mask, which fits "
                        "only names that hold that blank");
@@ -530,11 +556,14 @@ void GroupSection(Search& In) {
             MaskName + " has no \"*\", so it fits only the name " + Quoted(Mask) + " itself; \"*" +
                 std::string(Mask) + "\" fits every name that ends so");
       const bool Stars = !Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos;
-      if ((Stars || Mask == "*.*") && *GroupOf[Index] > 0)
+      const std::size_t FileGroupsAbove = static_cast<std::size_t>(
+          std::count_if(Settings.Groups.begin(), Settings.Groups.begin() + static_cast<std::ptrdiff_t>(*GroupOf[Index]),
+                        [&](const GroupEntry& Above) { return MayFitAFile(Above, LeadBytes); }));
+      if ((Stars || Mask == "*.*") && FileGroupsAbove > 0)
         Add(In, Line.Number, "catch-all",
             MaskName + " fits every file name" + (Stars ? "" : " that holds a dot") +
                 ", and a file takes the last group that fits, so no such file gets any of the " +
-                Count(*GroupOf[Index], "group", "groups") + " above; the fallback for the rest is \"last\"");
+                Count(FileGroupsAbove, "group", "groups") + " above; the fallback for the rest is \"last\"");
     }
   }
 }

@@ -1310,6 +1310,10 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
       {"a catch-all after other groups", "[group]\nDocs=*.txt\nPics=*.jpg\nOther=*.*\n",
        {"line 4: the group \"Other\", mask 1 \"*.*\" fits every file name that holds a dot, and a file takes the "
         "last group that fits, so no such file gets any of the 2 groups above; the fallback for the rest is \"last\""}},
+      {"a catch-all after folder groups and a file group", "[config]\ndirectory=1\n[group]\nSrc=*" + Separator +
+           "src\nDocs=*.txt\nAll=*\n",
+       {"line 6: the group \"All\", mask 1 \"*\" fits every file name, and a file takes the last group that fits, so "
+        "no such file gets any of the 1 group above; the fallback for the rest is \"last\""}},
       {"a group with nothing after =", "[group]\nDocs=\nTexts=*.txt\n",
        {"line 2: the group \"Docs\" has nothing after \"=\": its one mask is the empty one, which fits no name"}},
       {"keys before any section", "last=x\nmax=2\n[group]\nA=*.a\n",
@@ -1360,7 +1364,10 @@ TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
   const std::string Separator(1, ChildSeparator());
   for (const std::string& Ini : {std::string(), std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\n",
                                  std::string("[group]\nSpaced=a b*;\"x\"\n; Docs=*.txt\n[config]\nmax= $5\n"),
-                                 std::string("[group]\nAll=*\nDocs=*.txt\n")}) {
+                                 std::string("[group]\nAll=*\nDocs=*.txt\n"),
+                                 // Blanks that belong to the names, and a catch-all below folder groups alone.
+                                 std::string("[group]\nCopies=Copy of *;* - Copy.*;*.bak\n"),
+                                 std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\nAll=*\n"}) {
     SCOPED_TRACE(Ini);
     WriteConfig(Ini);
     const ProgramRun Run = RunHost({"check", "--module", Module});
