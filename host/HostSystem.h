@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,12 @@ bool EntryExists(const std::string& Path);
 
 // Whether Path is a folder, through links.
 bool IsFolderPath(const std::string& Path);
+
+// A path in this system's own form (the ANSI code page on Windows) as the
+// standard library holds paths, and back: the library's own conversion of
+// a narrow text is not the code page's.
+std::filesystem::path LibraryPath(const std::string& Path);
+std::string SystemPath(const std::filesystem::path& Path);
 
 // Why the file at Path cannot be opened for reading, in the system's own
 // words; nothing when it can.

@@ -98,6 +98,10 @@ bool IsFolderPath(const std::string& Path) {
   return stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
+std::filesystem::path LibraryPath(const std::string& Path) { return std::filesystem::path(Path); }
+
+std::string SystemPath(const std::filesystem::path& Path) { return Path.string(); }
+
 std::optional<std::string> WhyUnreadable(const std::string& Path) {
   const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (File < 0) return std::string(std::strerror(errno));

@@ -94,6 +94,23 @@ bool IsFolderPath(const std::string& Path) {
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::filesystem::path LibraryPath(const std::string& Path) {
+  const int Size = static_cast<int>(Path.size());
+  const int Length = MultiByteToWideChar(CP_ACP, 0, Path.data(), Size, nullptr, 0);
+  std::wstring Wide(static_cast<std::size_t>(std::max(Length, 0)), L'\0');
+  if (Length > 0) MultiByteToWideChar(CP_ACP, 0, Path.data(), Size, Wide.data(), Length);
+  return std::filesystem::path(Wide);
+}
+
+std::string SystemPath(const std::filesystem::path& Path) {
+  const std::wstring& Wide = Path.native();
+  const int Size = static_cast<int>(Wide.size());
+  const int Length = WideCharToMultiByte(CP_ACP, 0, Wide.data(), Size, nullptr, 0, nullptr, nullptr);
+  std::string Narrow(static_cast<std::size_t>(std::max(Length, 0)), '\0');
+  if (Length > 0) WideCharToMultiByte(CP_ACP, 0, Wide.data(), Size, Narrow.data(), Length, nullptr, nullptr);
+  return Narrow;
+}
+
 std::optional<std::string> WhyUnreadable(const std::string& Path) {
   // Opened as the module opens its settings, so that what fails here fails there.
   HANDLE File = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

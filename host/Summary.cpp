@@ -62,18 +62,26 @@ struct ByteCounter {
 
 void MakeByteCounter(const std::string& ModulePath, ByteCounter& Out) {
   std::error_code Error;
-  const fs::path Original(ModulePath);
-  Out.Folder.Path = fs::temp_directory_path(Error) / ("quorvel-summary-" + std::to_string(std::random_device{}()));
-  if (!Error) fs::create_directories(Out.Folder.Path, Error);
+  // Paths go to and from the library through the system's own form, which
+  // the module's loader and the host's other calls take.
+  const fs::path Original = LibraryPath(ModulePath);
+  const fs::path Temporary = fs::temp_directory_path(Error);
+  if (Error) {
+    Out.Error = "no folder for temporary files: " + Error.message();
+    return;
+  }
+  Out.Folder.Path = Temporary / ("quorvel-summary-" + std::to_string(std::random_device{}()));
+  fs::create_directories(Out.Folder.Path, Error);
   // Another file name, so that no loader takes it for the module already loaded.
-  const fs::path Copy = Out.Folder.Path / ("quorvel-bytes" + Original.extension().string());
+  fs::path Copy = Out.Folder.Path / "quorvel-bytes";
+  Copy += Original.extension();
   if (!Error) fs::copy_file(Original, Copy, Error);
   if (Error) {
-    Out.Error = "cannot copy the module into " + Out.Folder.Path.string() + ": " + Error.message();
+    Out.Error = "cannot copy the module into " + SystemPath(Out.Folder.Path) + ": " + Error.message();
     return;
   }
   std::ofstream(Out.Folder.Path / "quorvel.ini", std::ios::binary) << "[config]\nbyte=b\nmax=1\n";
-  PluginOpening Opening = OpenPlugin(Copy.string());
+  PluginOpening Opening = OpenPlugin(SystemPath(Copy));
   if (!Opening.Error.empty()) {
     Out.Error = Opening.Error;
     return;

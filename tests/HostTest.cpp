@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1534,6 +1535,34 @@ TEST_F(Host, WhyNamesTheFirstByteTrapOfAFolderMask) {
 
 // The small tree of the fixture, whose groups and sizes are known, with one
 // large file that takes no room: every group's files, folders and bytes.
+// The module in a folder whose name is more than ASCII, as under a user's
+// own folder: its copy for the byte counts is found all the same, so the
+// sums stay exact. On Windows the name is one of the ANSI code page's own,
+// made with its A calls: a double-byte character whose second byte is "\",
+// or the euro sign, which no byte-for-byte reading gets right.
+TEST_F(Host, SummaryIsExactWithTheModuleInAFolderOfAnyName) {
+#if defined(_WIN32)
+  const std::string Name = UserLeadBytes()[0x95] ? "\x95\x5C" : "\x80";
+  const std::string Folder = (Root / "plugin-").string() + Name;
+  ASSERT_TRUE(CreateDirectoryA(Folder.c_str(), nullptr));
+  const std::string Moved = Folder + "\\" + fs::path(Module).filename().string();
+  ASSERT_TRUE(CopyFileA(Module.c_str(), Moved.c_str(), TRUE));
+#else
+  const std::string Folder = (Root / "plugin-\xE9").string();
+  fs::create_directories(Folder);
+  const std::string Moved = Folder + "/" + fs::path(Module).filename().string();
+  fs::copy_file(Module, Moved);
+#endif
+  std::FILE* Settings = std::fopen((Folder + std::string(1, ChildSeparator()) + "quorvel.ini").c_str(), "wb");
+  ASSERT_NE(Settings, nullptr);
+  std::fputs(FixtureConfig, Settings);
+  std::fclose(Settings);
+  const ProgramRun Run = RunHost({"summary", "--json", "--module", Moved, "tree"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  EXPECT_TRUE(Run.Out.ends_with("],\"files\":5,\"folders\":2,\"bytes\":4037,\"exact\":true}\n")) << Run.Out;
+}
+
 TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
   fs::create_directories(Root / "tree" / "docs" / "deep");
   WriteFile(Root / "tree" / "docs" / "deep" / "scan.png", "");
