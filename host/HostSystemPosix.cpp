@@ -119,9 +119,14 @@ std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path, std
   while (const dirent* Entry = readdir(Directory.get())) {
     const std::string Name = Entry->d_name;
     if (Name == "." || Name == "..") continue;
+    // Asked relative to the open folder, so that an entry whose full path is
+    // longer than the system takes is still known for a folder, and then
+    // named as one that cannot be listed rather than passed over.
     struct stat Info;
-    const std::string Child = Path + (Path.ends_with('/') ? "" : "/") + Name;
-    const bool OwnFolder = lstat(Child.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+    const bool OwnFolder = Entry->d_type == DT_DIR ||
+                           (Entry->d_type == DT_UNKNOWN &&
+                            fstatat(dirfd(Directory.get()), Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(Info.st_mode));
     Entries.push_back({Name, OwnFolder});
   }
   return Entries;

@@ -1465,6 +1465,34 @@ TEST_F(Host, AFolderThatCannotBeListedIsNamedWithTheSystemsReason) {
 #endif
 }
 
+// A folder whose full path is longer than the system takes (4,096 bytes on
+// Linux) is still a folder of the listing: it is named as one that cannot
+// be listed, with the system's reason, not passed over as a file.
+TEST_F(Host, AFolderTooDeepToListIsNamedNotPassedOver) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the path limit is a POSIX fixture";
+#else
+  // Made and removed through open folders, as no full path reaches the end.
+  const std::string Step(99, 's');
+  constexpr int Depth = 45;  // 45 steps of 100 bytes: past 4,096
+  std::vector<int> Folders{open((Root / "tree").c_str(), O_RDONLY | O_DIRECTORY)};
+  for (int Level = 0; Level < Depth && Folders.back() >= 0; ++Level) {
+    ASSERT_EQ(mkdirat(Folders.back(), Step.c_str(), 0755), 0);
+    Folders.push_back(openat(Folders.back(), Step.c_str(), O_RDONLY | O_DIRECTORY));
+  }
+  ASSERT_GE(Folders.back(), 0);
+  const ProgramRun Run = Ask({"--tsv", "-r", "tree"});
+  for (std::size_t Level = Folders.size() - 1; Level > 0; --Level) {
+    close(Folders[Level]);
+    unlinkat(Folders[Level - 1], Step.c_str(), AT_REMOVEDIR);
+  }
+  close(Folders[0]);
+  EXPECT_EQ(Run.ExitCode, 5) << Run.Err;
+  EXPECT_TRUE(Run.Err.starts_with("quorvel-host: cannot list the folder tree/" + Step + "/")) << Run.Err;
+  EXPECT_TRUE(Run.Err.ends_with("/" + Step + ": File name too long\n")) << Run.Err;
+#endif
+}
+
 TEST_F(Host, EveryGroupEmptyThroughAMalformedMaskGivesOneHintNamingCheck) {
   WriteConfig("[group]\nTexts=*.txt\nArchives=*.zip;[]\n");
   const ProgramRun Run = Ask({"-l", "tree"});
