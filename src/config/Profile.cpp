@@ -228,12 +228,12 @@ void ParseLine(ParsedProfile& Profile, const char* Begin, const char* End, bool 
     if (HoldsZero) PartEnd = FindByte(PartBegin, PartEnd, '\0');
     return Span{static_cast<std::uint32_t>(PartBegin - Text), static_cast<std::uint32_t>(PartEnd - PartBegin)};
   };
-  const auto Count = static_cast<std::uint32_t>(Profile.Entries.size());
   while (IsBlank(End[-1])) --End;  // stops at the first byte, which is no blank
   if (*Begin == '[') {
     const char* Close = End - 1;
     while (Close != Begin && *Close != ']') --Close;
     if (Close != Begin) {
+      const auto Count = static_cast<std::uint32_t>(Profile.Entries.size());
       Profile.Sections.back().End = Count;
       const std::string_view Name = TrimBlanks(std::string_view(Begin + 1, Close));
       Profile.Sections.push_back({SpanOf(Name.data(), Name.data() + Name.size()), Count, Count});
