@@ -129,7 +129,7 @@ Explanation Explain(const std::string& Shown, const PluginSettings& Settings, co
   Out.Shown = Shown;
   Out.Full = FullPath(Shown);
   Out.Exists = EntryExists(Out.Full);
-  Out.Folder = IsFolder(Out.Full);
+  Out.Folder = IsFolder(Out.Full.c_str());
   Out.GroupFolders = Settings.GroupFolders;
   Out.Fallback = Settings.FallbackGroup;
   if (Out.Folder && !Settings.GroupFolders) {

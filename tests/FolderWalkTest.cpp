@@ -106,7 +106,7 @@ bool LinkOnHost(const std::string& Target, const std::string& Link) {
       if (Byte == '\\') Byte = '/';
   const std::string UnixLink = UnixName(Link);
   return !UnixTarget.empty() && !UnixLink.empty() &&
-         RunOnHost("/bin/ln -s \"" + UnixTarget + "\" \"" + UnixLink + "\"", [&] { return IsFolder(Link); });
+         RunOnHost("/bin/ln -s \"" + UnixTarget + "\" \"" + UnixLink + "\"", [&] { return IsFolder(Link.c_str()); });
 }
 
 void RemoveOnHost(const std::string& Folder) {
@@ -150,7 +150,7 @@ class FolderWalk : public testing::Test {
     fs::create_directory_symlink(Target, At(Relative), Error);
     if (!Error) return true;
     LinkedOnHost = LinkOnHost(Target, At(Relative)) || LinkedOnHost;
-    return IsFolder(At(Relative));
+    return IsFolder(At(Relative).c_str());
   }
 
   std::string Root;
@@ -411,7 +411,7 @@ TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {
   std::vector<std::string> Folders;
   for (const char* Linux : {"/proc", "/sys", "/dev", "/dev/shm", "/dev/pts", "/sys/fs/cgroup", "/run", "/tmp"}) {
     const std::string Path = OnPosix() ? std::string(Linux) : "Z:" + Native(Linux);
-    if (IsFolder(Path) && IdentifyFolder(WalkPathOf(Path))) Folders.push_back(Path);
+    if (IsFolder(Path.c_str()) && IdentifyFolder(WalkPathOf(Path))) Folders.push_back(Path);
   }
   if (Folders.size() < 2) GTEST_SKIP() << "no Linux file systems to be seen here";
   for (std::size_t First = 0; First < Folders.size(); ++First)
@@ -426,7 +426,7 @@ TEST_F(FolderWalk, LinksToAFolderOfAnotherFileSystemLeadToItsIdentity) {
   // its sub-folder once. (No link here leads to a folder not our own, which
   // a failed clean-up could then empty.)
   const std::string Shm = OnPosix() ? "/dev/shm" : "Z:\\dev\\shm";
-  if (!IsFolder(Shm)) GTEST_SKIP() << "no /dev/shm here";
+  if (!IsFolder(Shm.c_str())) GTEST_SKIP() << "no /dev/shm here";
   const std::string Own = Shm + ChildSeparator() + fs::path(Root).filename().string();
   const std::string Sub = Own + ChildSeparator() + "sub";
   fs::create_directories(Sub);

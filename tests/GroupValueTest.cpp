@@ -51,7 +51,7 @@ class GroupField : public testing::Test {
   }
 
   std::string GroupOf(std::string_view WindowsPath, const PluginSettings& Settings) const {
-    FieldAnswer Answer = GetGroupValue(Place(WindowsPath), Settings);
+    FieldAnswer Answer = GetGroupValue(Place(WindowsPath).c_str(), Settings);
     EXPECT_EQ(Answer.Code, FieldString);
     return Answer.Text;
   }
@@ -127,10 +127,10 @@ TEST_F(GroupField, MalformedMaskAnywhereFailsEveryMatchedRequest) {
   PluginSettings Settings = ExampleSettings();
   Settings.Groups[2].MaskList = "*.zip;[]";
   // Pictures fits before the malformed mask is reached: it fails all the same.
-  EXPECT_THROW(GetGroupValue(Place(R"(C:\work\photo.JPG)"), Settings), EMaskException);
+  EXPECT_THROW(GetGroupValue(Place(R"(C:\work\photo.JPG)").c_str(), Settings), EMaskException);
   EXPECT_EQ(GroupOf(R"(C:\work)", Settings), "");  // ungrouped folders try no mask
   Settings.GroupFolders = true;
-  EXPECT_THROW(GetGroupValue(Place(R"(C:\work)"), Settings), EMaskException);
+  EXPECT_THROW(GetGroupValue(Place(R"(C:\work)").c_str(), Settings), EMaskException);
 }
 
 TEST(NamePart, FollowsThePlatformSeparators) {

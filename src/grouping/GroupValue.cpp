@@ -23,7 +23,7 @@ std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
   return Path.substr(FolderPartLength(Path, PathSeparators(), LeadBytes));
 }
 
-FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Settings,
+FieldAnswer GetGroupValue(const char* Path, const PluginSettings& Settings,
                           const LeadByteSet& LeadBytes) {
   const bool Folder = IsFolder(Path);
   if (Folder && !Settings.GroupFolders) return {FieldString, {}};
@@ -31,7 +31,8 @@ FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Setting
   // Folders are judged by their whole path and take the first fitting group;
   // files by their bare name and take the last. Every mask is tried either
   // way, so a malformed mask anywhere fails every such request alike.
-  const std::string_view Name = Folder ? std::string_view(Path) : NamePart(Path, LeadBytes);
+  const std::string_view Whole(Path);
+  const std::string_view Name = Folder ? Whole : NamePart(Whole, LeadBytes);
   const GroupEntry* Chosen = nullptr;
   for (const GroupEntry& Group : Settings.Groups)
     if (NameFitsAnyMask(Name, Group.MaskList, LeadBytes) && !(Folder && Chosen != nullptr)) Chosen = &Group;

@@ -21,12 +21,13 @@ std::vector<std::string_view> SplitMaskList(std::string_view MaskList);
 // whole path when it has none.
 std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes);
 
-// The Group text of Path, always with FieldString. Files, and paths that name
+// The Group text of Path, a zero-terminated text as the host gives it (read
+// in place, never copied), always with FieldString. Files, and paths that name
 // nothing, are matched by their name part and take the last fitting group;
 // folders are matched by their full path and take the first, or get the empty
 // text while folders are not grouped. Throws EMaskException when any mask of
 // the section is malformed, since every mask is tried.
-FieldAnswer GetGroupValue(const std::string& Path, const PluginSettings& Settings,
+FieldAnswer GetGroupValue(const char* Path, const PluginSettings& Settings,
                           const LeadByteSet& LeadBytes = UserLeadBytes());
 
 }  // namespace quorvel

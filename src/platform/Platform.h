@@ -54,9 +54,10 @@ inline constexpr std::size_t ModulePathSpareRoom = 16;
 
 // ---- Files -----------------------------------------------------------------
 
-// The folder test: the system's attribute query on Path succeeds and reports
-// a folder. Links and junctions to folders are folders.
-bool IsFolder(const std::string& Path);
+// The folder test: the system's attribute query on Path, a zero-terminated
+// text such as the host's own, succeeds and reports a folder. Links and
+// junctions to folders are folders.
+bool IsFolder(const char* Path);
 
 // The size of the non-folder entry that Path names, as the system's search
 // for that one path reports it; nothing when Path names no such entry.

@@ -12,12 +12,12 @@ using namespace quorvel;
 
 namespace {
 
-FieldAnswer AnswerField(const std::string& Path, std::int32_t FieldIndex, std::int32_t Flags,
+FieldAnswer AnswerField(const char* Path, std::int32_t FieldIndex, std::int32_t Flags,
                         const PluginSettings& Settings) {
   switch (FieldIndex) {
     case GroupField: return GetGroupValue(Path, Settings);
     case SizeHexField:
-    case SizeDecField: return GetSizeValue(Path, static_cast<PluginField>(FieldIndex), Flags, Settings);
+    case SizeDecField: return GetSizeValue(std::string(Path), static_cast<PluginField>(FieldIndex), Flags, Settings);
     default: return {NoSuchField, {}};
   }
 }

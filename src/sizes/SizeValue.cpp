@@ -19,7 +19,7 @@ ScaledSize ScaleSize(std::int64_t Size, PluginField Field, int UnitLimit) noexce
 FieldAnswer GetSizeValue(const std::string& Path, PluginField Field, std::int32_t Flags,
                          const PluginSettings& Settings) {
   std::int64_t Size = 0;
-  if (IsFolder(Path)) {
+  if (IsFolder(Path.c_str())) {
     if (Flags == 1) return {OnDemand, {}};
     Size = FolderTotal(Path);
   } else if (const std::optional<std::int64_t> File = FileSize(Path)) {

@@ -57,9 +57,9 @@ FolderIdentity IdentityOf(const struct stat& Info) noexcept {
 
 }  // namespace
 
-bool IsFolder(const std::string& Path) {
+bool IsFolder(const char* Path) {
   struct stat Info;
-  return stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+  return stat(Path, &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
 std::optional<std::int64_t> FileSize(const std::string& Path) {

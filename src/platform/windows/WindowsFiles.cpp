@@ -66,8 +66,8 @@ bool EndsInSeparator(std::string_view Units) noexcept {
 
 }  // namespace
 
-bool IsFolder(const std::string& Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+bool IsFolder(const char* Path) {
+  const DWORD Attributes = GetFileAttributesA(Path);
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
