@@ -17,9 +17,9 @@ std::size_t FolderPartLength(std::string_view Path, std::string_view Separators,
   // There are one or two separators, compared inline.
   if (Separators.empty()) return 0;
   const char First = Separators.front(), Last = Separators.back();
-  for (std::size_t Index = Path.size(); Index-- > 0;) {
-    const char Byte = Path[Index];
-    if ((Byte == First || Byte == Last) && !IsTrailByte(Path, Index, LeadBytes)) return Index + 1;
+  for (std::size_t Index = Path.size(); Index > 0; --Index) {
+    const char Byte = Path[Index - 1];
+    if ((Byte == First || Byte == Last) && !IsTrailByte(Path, Index - 1, LeadBytes)) return Index;
   }
   return 0;
 }
