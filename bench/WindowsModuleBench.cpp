@@ -6,15 +6,28 @@
 //   the folder test, GetFileAttributesA of the path;
 // - a file's Size request against the least that it must do: that read,
 //   the attribute query and one FindFirstFileA with FindClose of the path;
-// - and, printed beside them, the time of a request on 100 to 1,600 groups.
+// - and, printed beside them, the time of a request on 100 to 1,600 groups;
+// - a folder's total (field 1, flags 0) of 100,000 files in 2,000 folders
+//   against a plain wide walk of the same tree, written here: the listing
+//   (FindFirstFileExW, FindNextFileW) of each folder's "\\?\" path and one
+//   GetFileAttributesW of every entry's path, with no identity of folders.
+//
+// With --peak-memory MODULE FOLDER it measures instead: it loads MODULE, asks
+// for the total of FOLDER once and prints the peak working set before and
+// after, in this process alone.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "BenchUtil.h"
 #include "GroupBenchFile.h"
@@ -42,13 +55,109 @@ void ReadWhole(const std::string& Path) {
   KeepAlive(Bytes);
 }
 
+// The folder tree of the folder row: as bench/FolderBench.cpp builds it.
+constexpr int TopFolders = 40;
+constexpr int SubFolders = 50;
+constexpr int FilesPerFolder = 50;
+
+// The size of the file numbered Serial in the tree.
+std::int64_t BytesOfFile(int Serial) { return Serial * 37 % 3000; }
+
+std::int64_t TreeTotal() {
+  std::int64_t Total = 0;
+  for (int Serial = 0; Serial < TopFolders * SubFolders * FilesPerFolder; ++Serial) Total += BytesOfFile(Serial);
+  return Total;
+}
+
+// Builds the tree. Each file is made with its size and no content, which the
+// file system keeps as a hole. Wine makes files slowly (half a millisecond
+// each), so scripts/bench makes the tree once, on the host, for both modules
+// (QUORVEL_WINDOWS_BENCH_TREE), and this is for a run by hand.
+void BuildTree(const fs::path& Root) {
+  int Serial = 0;
+  for (int Top = 0; Top < TopFolders; ++Top) {
+    for (int Sub = 0; Sub < SubFolders; ++Sub) {
+      const fs::path Folder = Root / ("top" + std::to_string(Top)) / ("folder" + std::to_string(Sub));
+      fs::create_directories(Folder);
+      for (int Index = 0; Index < FilesPerFolder; ++Index, ++Serial) {
+        const std::wstring Name = (Folder / ("file" + std::to_string(Index) + ".dat")).wstring();
+        const HANDLE File = CreateFileW(Name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        LARGE_INTEGER End;
+        End.QuadPart = BytesOfFile(Serial);
+        SetFilePointerEx(File, End, nullptr, FILE_BEGIN);
+        SetEndOfFile(File);
+        CloseHandle(File);
+      }
+    }
+  }
+}
+
+// The peer: what the folder total must do at least, and nothing more. Each
+// folder is listed to its end before its sub-folders are walked, as the
+// module does, and every entry's path has its attribute query.
+std::int64_t PlainWideWalk(std::wstring& Path) {
+  std::int64_t Total = 0;
+  std::vector<std::wstring> Folders;
+  const std::size_t Length = Path.size();
+  Path += L"\\*";
+  WIN32_FIND_DATAW Data;
+  const HANDLE Search =
+      FindFirstFileExW(Path.c_str(), FindExInfoBasic, &Data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (Search != INVALID_HANDLE_VALUE) {
+    do {
+      Path.resize(Length + 1);
+      Path += Data.cFileName;
+      const DWORD Attributes = GetFileAttributesW(Path.c_str());
+      if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        Total += static_cast<std::int64_t>((static_cast<std::uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow);
+      else if (std::wstring_view(Data.cFileName) != L"." && std::wstring_view(Data.cFileName) != L"..")
+        Folders.emplace_back(Data.cFileName);
+    } while (FindNextFileW(Search, &Data));
+    FindClose(Search);
+  }
+  for (const std::wstring& Name : Folders) {
+    Path.resize(Length + 1);
+    Path += Name;
+    Total += PlainWideWalk(Path);
+  }
+  Path.resize(Length);
+  return Total;
+}
+
+// The peak working set of this process, in MiB.
+double PeakWorkingSet() {
+  PROCESS_MEMORY_COUNTERS Counters{};
+  Counters.cb = sizeof Counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof Counters)) return 0;
+  return static_cast<double>(Counters.PeakWorkingSetSize) / 1048576.0;
+}
+
+int MeasurePeakMemory(const char* ModulePath, const char* FolderPath) {
+  const HMODULE Handle = LoadLibraryA(ModulePath);
+  const auto ContentGetValue =
+      Handle ? reinterpret_cast<GetValueProc>(reinterpret_cast<void*>(GetProcAddress(Handle, "ContentGetValue"))) : nullptr;
+  if (ContentGetValue == nullptr) {
+    std::fprintf(stderr, "cannot load %s\n", ModulePath);
+    return 2;
+  }
+  std::string Path = FolderPath;
+  char Value[64] = "";
+  const double Before = PeakWorkingSet();
+  const int Code = ContentGetValue(Path.data(), 2, 0, Value, sizeof Value, 0);
+  const double After = PeakWorkingSet();
+  std::printf("%s: code %d \"%s\"; peak working set %.1f MiB before the request, %.1f MiB after (+%.1f MiB)\n",
+              FolderPath, Code, Value, Before, After, After - Before);
+  return 0;
+}
+
 bool Row(const std::string& Name, const PairedSeconds& Times, double Goal) {
   return PrintRatio(("Wine " + std::string(Bits) + ": " + Name).c_str(), Times.Ours, Times.Peer, Goal);
 }
 
 }  // namespace
 
-int main() {
+int main(int Count, char** Arguments) {
+  if (Count == 4 && std::string_view(Arguments[1]) == "--peak-memory") return MeasurePeakMemory(Arguments[2], Arguments[3]);
   const fs::path Folder = fs::temp_directory_path() / ("quorvel-winbench-" + std::to_string(GetCurrentProcessId()));
   fs::create_directories(Folder);
   const fs::path Module = Folder / fs::path(QUORVEL_MODULE_PATH).filename();
@@ -141,8 +250,36 @@ int main() {
     Previous = Seconds;
   }
 
+  // The folder row, with the settings of the first rows again: the same
+  // answer from both first, which also warms the caches for both.
+  std::ofstream(Config, std::ios::trunc) << GroupSection();
+  const char* Given = std::getenv("QUORVEL_WINDOWS_BENCH_TREE");
+  const fs::path Tree = Given != nullptr && *Given != '\0' ? fs::path(Given) : Folder / "tree";
+  if (Given == nullptr || *Given == '\0') BuildTree(Tree);
+  const std::int64_t Expected = TreeTotal();
+  std::string TreePath = Tree.string();
+  std::wstring WidePath = L"\\\\?\\" + fs::absolute(Tree).wstring();
+  const std::string Want = std::to_string(Expected / 1024 / 1024) + " M";
+  const std::int64_t Walked = PlainWideWalk(WidePath);
+  if (ContentGetValue(TreePath.data(), 1, 0, Value, sizeof Value, 0) != 8 || Want != Value || Walked != Expected) {
+    std::fprintf(stderr, "folder total \"%s\", plain walk %lld, want \"%s\" and %lld\n", Value,
+                 static_cast<long long>(Walked), Want.c_str(), static_cast<long long>(Expected));
+    return 2;
+  }
+  // Both on one processor, as bench/FolderBench.cpp keeps its two: the
+  // system's cached entries then sit in the same processor caches for both.
+  SetProcessAffinityMask(GetCurrentProcess(), static_cast<DWORD_PTR>(1) << GetCurrentProcessorNumber());
+  const PairedSeconds Total = PairedMedianSeconds(
+      15,
+      [&] {
+        ContentGetValue(TreePath.data(), 1, 0, Value, sizeof Value, 0);
+        KeepAlive(Value);
+      },
+      [&] { KeepAlive(PlainWideWalk(WidePath)); });
+  const bool TotalMet = Row("folder total of 100,000 files vs a plain wide walk (FindFirstFileExW + GetFileAttributesW)",
+                            Total, 1.1);
   FreeLibrary(Handle);
   std::error_code Ignored;
   fs::remove_all(Folder, Ignored);
-  return GroupMet && SizeMet ? 0 : 1;
+  return GroupMet && SizeMet && TotalMet ? 0 : 1;
 }
