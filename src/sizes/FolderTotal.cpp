@@ -38,14 +38,22 @@ namespace quorvel {
 
 namespace {
 
+// A sub-folder waiting on the branch to be walked: where its name ends in
+// its frame's names and, when the listing had it, its identity. Its name
+// begins where the one before ends.
 struct SubFolder {
-  std::string Name;
-  std::optional<FolderIdentity> Identity;
+  std::size_t NameEnd = 0;
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+  bool Known = false;
 };
 
-// One folder on the current branch.
+// One folder on the current branch. The names of its sub-folders lie one
+// after another in one text, so that a folder of hundreds of thousands of
+// them costs a few bytes beside each name rather than a text of its own.
 struct Frame {
   std::size_t PathLength = 0;  // its path is the walk's path cut to this length
+  std::string Names;
   std::vector<SubFolder> SubFolders;
   std::size_t NextSubFolder = 0;
 };
@@ -60,7 +68,7 @@ std::int64_t AddSize(std::int64_t Total, std::int64_t Size) noexcept {
 
 struct Tally {
   std::int64_t Total = 0;
-  std::vector<SubFolder>* SubFolders = nullptr;
+  Frame* Listed = nullptr;
   std::string_view Dot, DotDot;  // the two names in the listing's form
 };
 
@@ -72,7 +80,14 @@ void TallyEntry(void* Context, const FolderEntry& Entry) {
   }
   // Skipped by exact name, and only once the folder test has found them folders.
   if (Entry.Name == Counted.Dot || Entry.Name == Counted.DotDot) return;
-  Counted.SubFolders->push_back({std::string(Entry.Name), Entry.Identity});
+  Frame& Listed = *Counted.Listed;
+  Listed.Names += Entry.Name;
+  SubFolder Waiting{Listed.Names.size()};
+  // An identity that needs its place (which no listing gives) is asked for
+  // again when the folder is entered.
+  if (Entry.Identity && Entry.Identity->Place.empty())
+    Waiting = {Listed.Names.size(), Entry.Identity->Volume, Entry.Identity->Index, true};
+  Listed.SubFolders.push_back(Waiting);
 }
 
 // The identities walked in one request. Most are a volume and an index
@@ -117,8 +132,8 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
   // unless its identity tells that it has been walked already.
   const auto Enter = [&](const std::optional<FolderIdentity>& Identity) {
     if (Identity && !FirstWalk(Walked, *Identity)) return;
-    Frame Entered{Path.Units.size(), {}, 0};
-    Tally Counted{0, &Entered.SubFolders, Dot, DotDot};
+    Frame Entered{Path.Units.size(), {}, {}, 0};
+    Tally Counted{0, &Entered, Dot, DotDot};
     ListFolder(Path, Identity ? &*Identity : nullptr, TallyEntry, &Counted);
     Total = AddSize(Total, Counted.Total);
     Branch.push_back(std::move(Entered));
@@ -131,10 +146,11 @@ std::int64_t FolderTotal(const std::string& FolderPath) {
       Branch.pop_back();
       continue;
     }
-    SubFolder& Next = Top.SubFolders[Top.NextSubFolder++];
+    const std::size_t NameStart = Top.NextSubFolder == 0 ? 0 : Top.SubFolders[Top.NextSubFolder - 1].NameEnd;
+    const SubFolder Next = Top.SubFolders[Top.NextSubFolder++];
     Path.Units.resize(Top.PathLength);
-    AppendWalkChild(Path, Next.Name);
-    Enter(Next.Identity ? std::move(Next.Identity) : IdentifyFolder(Path));
+    AppendWalkChild(Path, std::string_view(Top.Names).substr(NameStart, Next.NameEnd - NameStart));
+    Enter(Next.Known ? std::optional<FolderIdentity>(FolderIdentity{Next.Volume, Next.Index, {}}) : IdentifyFolder(Path));
   }
   return Total;
 }
