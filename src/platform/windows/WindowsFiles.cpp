@@ -178,8 +178,12 @@ bool ListFolder(const WalkPath& Folder, const FolderIdentity* Identity, VisitEnt
         const DWORD Attributes = GetFileAttributesW(Child.c_str());
         Entry.IsFolder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         Entry.Size = static_cast<std::int64_t>(Item.EndOfFile.QuadPart);
-        if (Entry.IsFolder && SameVolume && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-          Entry.Identity = FolderIdentity{Identity->Volume, static_cast<std::uint64_t>(Item.FileId.QuadPart), {}};
+        // A file system without file IDs lists 0, and one whose IDs do not
+        // fit 64 bits lists all ones: those are asked one by one.
+        const std::uint64_t Index = static_cast<std::uint64_t>(Item.FileId.QuadPart);
+        if (Entry.IsFolder && SameVolume && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && Index != 0 &&
+            Index != ~std::uint64_t{0})
+          Entry.Identity = FolderIdentity{Identity->Volume, Index, {}};
       }
       Visit(Context, Entry);
       if (Item.NextEntryOffset == 0) break;
