@@ -551,7 +551,10 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "folder mask without *",
             MaskName + " holds a path separator, so it can fit only a folder's full path, and it fits from the "
                        "path's first byte, where no full path begins so: a folder mask begins with \"*\"");
-      if (Mask.size() > 1 && Mask.front() == '.' && Mask.find_first_of("*?[") == std::string_view::npos)
+      // ".txt" beside "*.jpg" is an extension that lost its star; a group of
+      // such names alone (".bashrc;.env") names dot-files and means them.
+      if (Mask.size() > 1 && Mask.front() == '.' && Mask.find_first_of("*?[") == std::string_view::npos &&
+          std::any_of(Masks.begin(), Masks.end(), [](std::string_view Other) { return Other.starts_with("*."); }))
         Add(In, Line.Number, "no star",
             MaskName + " has no \"*\", so it fits only the name " + Quoted(Mask) + " itself; \"*" +
                 std::string(Mask) + "\" fits every name that ends so");

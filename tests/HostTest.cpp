@@ -1368,6 +1368,8 @@ TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
                                  std::string("[group]\nAll=*\nDocs=*.txt\n"),
                                  // Blanks that belong to the names, and a catch-all below folder groups alone.
                                  std::string("[group]\nCopies=Copy of *;* - Copy.*;*.bak\n"),
+                                 // Dot-files named whole, with no extension mask beside them.
+                                 std::string("[group]\nDot files=.bashrc;.env;.gitignore\n"),
                                  std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\nAll=*\n"}) {
     SCOPED_TRACE(Ini);
     WriteConfig(Ini);
