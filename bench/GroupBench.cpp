@@ -5,15 +5,17 @@
 //   request, reading the file included, should cost little more than
 //   reading the file;
 // - by the instructions that callgrind counts, which stay the same from run
-//   to run and machine to machine: a request on the bench file, and the cost
+//   to run and machine to machine: a request on the bench file; the cost
 //   of each group added to a section, which must stay the same however many
-//   groups there are;
+//   groups there are; and a request on a file of 400 KB whose lines end in
+//   CR alone against the same file with LF line ends;
 // - by the system calls that strace counts: open, read and close of the
 //   file, and the folder test's stat.
 //
-// Run as "GroupBench --requests GROUPS COUNT" it makes COUNT requests on
-// GROUPS groups of three masks (0: the bench file) and nothing else; the
-// counting rows run it so under valgrind and strace.
+// Run as "GroupBench --requests FILE COUNT" it makes COUNT requests on FILE
+// and nothing else: a number of groups of three masks (0: the bench file),
+// or "lf" or "cr" for the long file of those line ends; the counting rows
+// run it so under valgrind and strace.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -71,8 +73,11 @@ struct LoadedModule {
 // "other" for any name.
 constexpr const char* BenchName = "holiday-photo-0001.JPG";
 
-int MakeRequests(int Groups, int Count) {
-  const LoadedModule Loaded(Groups == 0 ? GroupSection() : ManyGroups(Groups));
+int MakeRequests(const std::string& File, int Count) {
+  const bool Long = File == "lf" || File == "cr";
+  const int Groups = Long ? 0 : std::atoi(File.c_str());
+  const LoadedModule Loaded(Long ? LongFile(File == "cr" ? "\r" : "\n")
+                            : Groups == 0 ? GroupSection() : ManyGroups(Groups));
   std::string Path = (Loaded.Folder / BenchName).string();
   char Value[256];
   for (int Index = 0; Index < Count; ++Index) Loaded.ContentGetValue(Path.data(), 0, 0, Value, sizeof Value, 0);
@@ -97,10 +102,10 @@ std::optional<double> NumberAfter(const std::string& Path, const std::string& La
 // the option that names its output file, Out; Read takes the count from
 // there.
 template <typename Reader>
-std::optional<double> CountRequests(const std::string& Self, const std::string& Tool, int Groups, int Count,
-                                    Reader&& Read) {
+std::optional<double> CountRequests(const std::string& Self, const std::string& Tool, const std::string& File,
+                                    int Count, Reader&& Read) {
   const std::string Out = (fs::temp_directory_path() / ("quorvel-groupbench-count-" + std::to_string(getpid()))).string();
-  const std::string Command = Tool + Out + " " + Self + " --requests " + std::to_string(Groups) + " " +
+  const std::string Command = Tool + Out + " " + Self + " --requests " + File + " " +
                               std::to_string(Count) + " >/dev/null 2>&1";
   const int Status = std::system(Command.c_str());
   std::optional<double> Counted = Status == 0 ? Read(Out) : std::nullopt;
@@ -110,10 +115,10 @@ std::optional<double> CountRequests(const std::string& Self, const std::string& 
 
 // Instructions of one request inside ContentGetValue: the difference of two
 // runs, so that loading and the first request's setting up fall out.
-std::optional<double> InstructionsPerRequest(const std::string& Self, int Groups) {
+std::optional<double> InstructionsPerRequest(const std::string& Self, const std::string& File) {
   const auto Count = [&](int Requests) {
     return CountRequests(Self, "valgrind --tool=callgrind --toggle-collect=ContentGetValue --callgrind-out-file=",
-                         Groups, Requests, [](const std::string& Out) { return NumberAfter(Out, "totals:"); });
+                         File, Requests, [](const std::string& Out) { return NumberAfter(Out, "totals:"); });
   };
   const std::optional<double> Few = Count(10), More = Count(30);
   if (!Few || !More) return std::nullopt;
@@ -123,7 +128,7 @@ std::optional<double> InstructionsPerRequest(const std::string& Self, int Groups
 // System calls of one request, the difference of two runs as above.
 std::optional<double> SystemCallsPerRequest(const std::string& Self) {
   const auto Count = [&](int Requests) {
-    return CountRequests(Self, "strace -f -c -o ", 0, Requests, [](const std::string& Out) -> std::optional<double> {
+    return CountRequests(Self, "strace -f -c -o ", "0", Requests, [](const std::string& Out) -> std::optional<double> {
       // The total line: "100.00 seconds usecs/call calls errors total".
       std::ifstream In(Out);
       std::string Line;
@@ -188,7 +193,7 @@ bool WallTimeRow() {
 
 int main(int Count, char** Arguments) {
   if (Count == 4 && std::string(Arguments[1]) == "--requests")
-    return MakeRequests(std::atoi(Arguments[2]), std::atoi(Arguments[3]));
+    return MakeRequests(Arguments[2], std::atoi(Arguments[3]));
 
   bool Met = WallTimeRow();
 
@@ -198,7 +203,7 @@ int main(int Count, char** Arguments) {
     return 2;
   }
   // The bench file: today's request costs no more than 15,000 instructions.
-  const std::optional<double> Bench = InstructionsPerRequest(Self, 0);
+  const std::optional<double> Bench = InstructionsPerRequest(Self, "0");
   if (!Bench) return 2;
   Met = PrintRatio("instructions of a group request on the bench file vs 15,000", *Bench, 15000, 1.0) && Met;
 
@@ -208,13 +213,18 @@ int main(int Count, char** Arguments) {
   double Instructions[7] = {};
   const int Groups[7] = {10, 100, 200, 400, 800, 1200, 1600};
   for (int Index = 0; Index < 7; ++Index) {
-    const std::optional<double> Counted = InstructionsPerRequest(Self, Groups[Index]);
+    const std::optional<double> Counted = InstructionsPerRequest(Self, std::to_string(Groups[Index]));
     if (!Counted) return 2;
     Instructions[Index] = *Counted;
     std::printf("  %5d groups  %10.0f instructions  %7.1f a group\n", Groups[Index], *Counted, *Counted / Groups[Index]);
   }
   const double Early = (Instructions[3] - Instructions[1]) / 300, Late = (Instructions[6] - Instructions[3]) / 1200;
   Met = PrintRatio("instructions a group added, 400 to 1600 groups vs 100 to 400", Late, Early, 1.3) && Met;
+
+  // A file of CR line ends costs what the same file of LF line ends does.
+  const std::optional<double> Cr = InstructionsPerRequest(Self, "cr"), Lf = InstructionsPerRequest(Self, "lf");
+  if (!Cr || !Lf) return 2;
+  Met = PrintRatio("instructions of a group request on 400 KB, CR line ends vs LF", *Cr, *Lf, 1.1) && Met;
 
   if (std::system("strace -V >/dev/null 2>&1") != 0) {
     std::fprintf(stderr, "GroupBench: no strace, so no system calls are counted\n");

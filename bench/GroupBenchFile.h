@@ -1,10 +1,12 @@
 // The quorvel.ini files of the Group benchmarks, natively and under Wine:
 // the bench file, ten groups of five masks each in the forms users write;
-// and sections of many groups, for the cost of each group.
+// sections of many groups, for the cost of each group; and the bench file
+// grown to 400 KB, for the cost of its line ends.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace quorvel::bench {
 
@@ -34,6 +36,24 @@ inline std::string ManyGroups(int Groups) {
     char Line[80];
     std::snprintf(Line, sizeof Line, "Group%04d=*.a%04d;*.b%04d;*.c%04d\n", Index, Index, Index, Index);
     Text += Line;
+  }
+  return Text;
+}
+
+// The bench file and a section of some 400 KB after it that no request
+// reads, every line ended by LineEnd: what each byte of a file costs.
+inline std::string LongFile(std::string_view LineEnd) {
+  std::string Text;
+  const std::string Short = GroupSection();
+  for (const char Byte : Short) {
+    if (Byte == '\n') Text += LineEnd;
+    else Text += Byte;
+  }
+  Text.append("[history]").append(LineEnd);
+  for (int Index = 0; Text.size() < 400 * 1024; ++Index) {
+    char Line[80];
+    std::snprintf(Line, sizeof Line, "entry%05d=renamed Group%d to Group%d", Index, Index % 10, (Index + 1) % 10);
+    Text.append(Line).append(LineEnd);
   }
   return Text;
 }

@@ -36,6 +36,7 @@
 #include <limits>
 #include <utility>
 
+#include "config/ProfileLines.h"
 #include "platform/Platform.h"
 
 namespace quorvel {
@@ -92,22 +93,7 @@ constexpr std::size_t MaxListing = ListingBufferSize - 2;
 
 // ---- Bytes and names
 
-// Tab, VT, FF, 0x1A and space, one bit each.
-constexpr std::uint64_t BlankBits = 1ull << '\t' | 1ull << '\v' | 1ull << '\f' | 1ull << 0x1A | 1ull << ' ';
-
-// The blanks and the two line-end bytes, which all stand between one line's
-// last byte that counts and the next line's first.
-constexpr std::uint64_t BlankOrLineEndBits = BlankBits | 1ull << '\n' | 1ull << '\r';
-
-// Whether Byte is one of the bytes up to the space whose bits Bits holds.
-bool IsOneOf(std::uint64_t Bits, char Byte) noexcept {
-  const auto Code = static_cast<unsigned char>(Byte);
-  return Code <= ' ' && (Bits >> Code & 1) != 0;
-}
-
-bool IsBlank(char Byte) noexcept { return IsOneOf(BlankBits, Byte); }
-
-bool IsBlankOrLineEnd(char Byte) noexcept { return IsOneOf(BlankOrLineEndBits, Byte); }
+bool IsBlank(char Byte) noexcept { return IsProfileBlank(Byte); }
 
 inline std::string_view TrimBlanks(std::string_view Text) noexcept {
   const char* Begin = Text.data();
@@ -122,26 +108,6 @@ const char* FindByte(const char* Begin, const char* End, char Byte) noexcept {
   const void* Found = std::memchr(Begin, Byte, static_cast<std::size_t>(End - Begin));
   return Found != nullptr ? static_cast<const char*>(Found) : End;
 }
-
-// The next place of one byte value in a text that is read front to back.
-// The place found is kept until the reading passes it, so every byte of the
-// text is searched once for that value, however many lines it spans: for a
-// byte that most lines lack, one search instead of one a line.
-class NextByte {
- public:
-  NextByte(const char* Begin, const char* End, char Wanted) noexcept
-      : TextEnd(End), Byte(Wanted), Next(FindByte(Begin, End, Wanted)) {}
-  // The first place of the byte at or after Place; the end when there is none.
-  const char* From(const char* Place) noexcept {
-    if (Next < Place) Next = FindByte(Place, TextEnd, Byte);
-    return Next;
-  }
-
- private:
-  const char* TextEnd;
-  char Byte;
-  const char* Next;
-};
 
 char FoldAscii(char Byte) noexcept { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
 
@@ -394,16 +360,9 @@ ProfileFile ParseProfile(std::string Bytes) {
   Profile->Sections.push_back({});
   const char* const Text = Profile->Bytes.data();
   const char* const End = Text + Profile->Bytes.size();
-  NextByte Cr(Text, End, '\r'), Zero(Text, End, '\0');
-  for (const char* Line = Text;;) {
-    // The blanks before a line's first byte, with the line ends and empty
-    // lines before them, so that each line is sought from its first byte.
-    while (Line != End && IsBlankOrLineEnd(*Line)) ++Line;
-    if (Line == End) break;
-    const char* const LineEnd = std::min(FindByte(Line, End, '\n'), Cr.From(Line));
-    ParseLine(*Profile, Line, LineEnd, Zero.From(Line) < LineEnd);
-    Line = LineEnd;
-  }
+  ForEachProfileLine(Text, End, FindByte, [&Profile](const char* Line, const char* LineEnd, bool HoldsZero) {
+    ParseLine(*Profile, Line, LineEnd, HoldsZero);
+  });
   Profile->Sections.back().End = static_cast<std::uint32_t>(Profile->Entries.size());
   IndexNames(*Profile);
   return Profile;
