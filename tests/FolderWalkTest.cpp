@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -15,7 +16,7 @@
 
 #include "platform/Platform.h"
 #include "plugin/Exports.h"
-#include "sizes/SizeValue.h"
+#include "sizes/FolderTotal.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -117,6 +118,12 @@ void RemoveOnHost(const std::string& Folder) {
 bool LinkOnHost(const std::string&, const std::string&) { return false; }
 void RemoveOnHost(const std::string&) {}
 #endif
+
+// The identity of the folder at Path, as a walk that begins there has it.
+std::optional<FolderIdentity> IdentityAt(const std::string& Path) {
+  TreeWalk Walk = BeginWalk(Path.c_str());
+  return IdentifyFolder(Walk);
+}
 
 class FolderWalk : public testing::Test {
  protected:
@@ -276,8 +283,9 @@ TEST_F(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
 // listing's own form (compare them with WalkNameOf).
 std::vector<std::string> ListedFolders(const std::string& Folder) {
   std::vector<std::string> Names;
+  TreeWalk Walk = BeginWalk(Folder.c_str());
   ListFolder(
-      WalkPathOf(Folder), nullptr,
+      Walk, nullptr,
       [](void* Context, const FolderEntry& Entry) {
         if (Entry.IsFolder && Entry.Name != WalkNameOf(".") && Entry.Name != WalkNameOf(".."))
           static_cast<std::vector<std::string>*>(Context)->emplace_back(Entry.Name);
@@ -411,12 +419,12 @@ TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {
   std::vector<std::string> Folders;
   for (const char* Linux : {"/proc", "/sys", "/dev", "/dev/shm", "/dev/pts", "/sys/fs/cgroup", "/run", "/tmp"}) {
     const std::string Path = OnPosix() ? std::string(Linux) : "Z:" + Native(Linux);
-    if (IsFolder(Path.c_str()) && IdentifyFolder(WalkPathOf(Path))) Folders.push_back(Path);
+    if (IsFolder(Path.c_str()) && IdentityAt(Path)) Folders.push_back(Path);
   }
   if (Folders.size() < 2) GTEST_SKIP() << "no Linux file systems to be seen here";
   for (std::size_t First = 0; First < Folders.size(); ++First)
     for (std::size_t Second = First + 1; Second < Folders.size(); ++Second)
-      EXPECT_NE(IdentifyFolder(WalkPathOf(Folders[First])), IdentifyFolder(WalkPathOf(Folders[Second])))
+      EXPECT_NE(IdentityAt(Folders[First]), IdentityAt(Folders[Second]))
           << Folders[First] << " and " << Folders[Second];
 }
 
@@ -436,9 +444,9 @@ TEST_F(FolderWalk, LinksToAFolderOfAnotherFileSystemLeadToItsIdentity) {
   } Cleanup{Own};
   std::ofstream(Sub + ChildSeparator() + "x", std::ios::binary) << std::string(300, 'x');
   if (!LinkTo("a", Own) || !LinkTo("b", Sub)) GTEST_SKIP() << "links to folders cannot be made here";
-  EXPECT_EQ(IdentifyFolder(WalkPathOf(At("a"))), IdentifyFolder(WalkPathOf(Own)));
-  EXPECT_EQ(IdentifyFolder(WalkPathOf(At("b"))), IdentifyFolder(WalkPathOf(Sub)));
-  EXPECT_NE(IdentifyFolder(WalkPathOf(Own)), IdentifyFolder(WalkPathOf(Sub)));
+  EXPECT_EQ(IdentityAt(At("a")), IdentityAt(Own));
+  EXPECT_EQ(IdentityAt(At("b")), IdentityAt(Sub));
+  EXPECT_NE(IdentityAt(Own), IdentityAt(Sub));
   EXPECT_EQ(FolderTotal(Root), 300);
 }
 

@@ -68,40 +68,41 @@ std::optional<std::int64_t> FileSize(const std::string& Path);
 
 // ---- The folder walk -------------------------------------------------------
 
-// A walk goes by paths in the system's own form, made once from the host's
-// path of the folder asked for and then only cut back and extended: on
-// Windows the UTF-16LE code units (two bytes each) of the full "\\?\" form
-// ("\\?\UNC\" for "\\server\share"), which neither the ANSI code page
-// nor the 260-character limit cuts short; on POSIX the path as given. The
-// core never reads its bytes, and names of entries come in the same form.
-//
-// A walk's path also carries what the platform keeps from one listing of the
-// walk to the next, made by WalkPathOf and closed with the path: on POSIX the
-// descriptors of a few folders on the walk's branch, so that each folder is
-// opened relative to an open ancestor and no path need fit PATH_MAX; nothing
-// on Windows. It stays right however the core cuts Units back and extends
-// it, since it is checked against Units at every use.
-struct WalkCache;
-struct WalkPath {
-  std::string Units;
-  std::unique_ptr<WalkCache, void (*)(WalkCache*) noexcept> Cache{nullptr, nullptr};
+// A walk of one folder tree, held by whoever walks it and changed only
+// through the calls below. It stands at one folder at a time: first the one
+// that the host's path names, then any folder below it, entered by the name
+// that a listing gave and left again. What the system needs to reach that
+// folder is kept in the walk: on Windows its full path in the system's own
+// wide form, "\\?\" ("\\?\UNC\" for "\\server\share") and UTF-16, which
+// neither the ANSI code page nor the 260-character limit cuts short; on
+// POSIX the descriptors of a few folders of the branch, so that each folder
+// is opened relative to its parent, and no path need fit PATH_MAX.
+struct WalkState;
+struct EndWalk {
+  void operator()(WalkState* State) const noexcept;
 };
+using TreeWalk = std::unique_ptr<WalkState, EndWalk>;
 
-// The walk's path of the folder that HostPath (the host's 8-bit path) names.
-// Windows: MultiByteToWideChar with the ANSI code page, GetFullPathNameW,
-// then the prefix. Empty Units when it cannot be made (a path with a
-// wildcard, or one the system will not make full): such a path lists
-// nothing and has no identity.
-WalkPath WalkPathOf(const std::string& HostPath);
+// A walk standing at the folder that HostPath (the host's 8-bit path) names.
+// Nothing is opened yet. Windows: MultiByteToWideChar with the ANSI code
+// page, GetFullPathNameW, then the prefix; where that cannot be done (a path
+// with a wildcard, or one that the system will not make full) the walk lists
+// nothing and has no identity, however deep it goes.
+TreeWalk BeginWalk(const char* HostPath);
 
-// HostName in the form of the names that a listing gives, so that the walk
-// can tell "." and ".." by their exact names.
+// HostName in the form of the names that a listing gives (UTF-16LE bytes on
+// Windows, the bytes as they are on POSIX), so that the walk can tell "."
+// and ".." by their exact names.
 std::string WalkNameOf(std::string_view HostName);
 
-// Appends the separator and Name, in the walk's form as a listing gave it.
-// Windows: no separator after a path that already ends in one, as the system
-// does not read two as one in the "\\?\" form; POSIX appends plainly.
-void AppendWalkChild(WalkPath& Path, std::string_view Name);
+// Moves the walk into the sub-folder Name of the folder where it stands,
+// Name as the listing of that folder gave it. Nothing is opened yet: a
+// folder that cannot be reached lists nothing and has no identity.
+void EnterFolder(TreeWalk& Walk, std::string_view Name);
+
+// Moves the walk back to the folder that it entered the one where it stands
+// from. At the folder where the walk began it stays there.
+void LeaveFolder(TreeWalk& Walk);
 
 // Who a folder is, whatever path reached it: a folder seen through a link has
 // the identity of the folder linked to, and two folders never share one.
@@ -119,8 +120,9 @@ struct FolderIdentity {
   friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 
-// The identity of the folder at Path; nothing when it cannot be had.
-std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path);
+// The identity of the folder where the walk stands; nothing when it cannot
+// be had.
+std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk);
 
 // One entry of a folder listing, valid during the visit only.
 struct FolderEntry {
@@ -128,12 +130,15 @@ struct FolderEntry {
   // What the listing reports: the size of a file, 0 for a folder and for a
   // link to anything but a folder (a link holds no data).
   std::int64_t Size = 0;
-  bool IsFolder = false;  // the folder test on the folder's path extended by Name
+  bool IsFolder = false;  // the folder test on the listed folder's path extended by Name
+  // The entry itself is a link: POSIX a symbolic link, Windows a reparse
+  // point (a link, a junction, a mount point). Links to folders are folders.
+  bool IsLink = false;
   // For folders where the listing has it for free; otherwise empty, and
-  // IdentifyFolder on the child path gives it. POSIX: from the query that
-  // is the folder test. Windows: the listing's file index on the volume of
-  // the folder listed, for a sub-folder that is no reparse point (a link,
-  // a junction, a mount point), which alone can lead to another volume.
+  // IdentifyFolder once the walk has entered it gives it. POSIX: from the
+  // query that is the folder test. Windows: the listing's file index on the
+  // volume of the folder listed, for a sub-folder that is no reparse point,
+  // which alone can lead to another volume.
   std::optional<FolderIdentity> Identity;
 };
 
@@ -141,16 +146,17 @@ struct FolderEntry {
 // keeps the hot loop free of allocation and indirection through std::function.
 using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 
-// Lists every entry of the folder at Folder, hidden and system ones
-// included, in the order of the listing, and closes the listing before it
-// returns (also when Visit throws), so one walk holds at most one listing
+// Lists every entry of the folder where the walk stands, hidden and system
+// ones included, in the order of the listing, and closes the listing before
+// it returns (also when Visit throws), so a walk holds at most one listing
 // open however deep it goes; on POSIX the folder's descriptor may stay in
-// Folder's cache, which holds a fixed few. Identity is the folder's own when
-// the walk has it, else null: Windows takes the volume of its sub-folders
-// from it, as the query of a volume costs far more than a listing. A folder
-// that cannot be listed (no access, gone, a path past the system's own
-// limit) visits nothing and gives false.
-bool ListFolder(const WalkPath& Folder, const FolderIdentity* Identity, VisitEntry Visit, void* Context);
+// the walk, which holds a fixed few. Identity is the folder's own when the
+// walker has it, else null: Windows takes the volume of its sub-folders from
+// it, as the query of a volume costs far more than a listing, and POSIX
+// checks against it the way back up to this folder. A folder that cannot be
+// listed (no access, gone, a path past the system's own limit) visits
+// nothing and gives false.
+bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context);
 
 // For tests only, where every folder can be listed (tests run with full
 // rights): ListFolder refuses the folder whose walk path is that of the

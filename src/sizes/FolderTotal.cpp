@@ -21,9 +21,9 @@
 // be had is walked; a descent through such folders still ends where the file
 // services refuse the longer path.
 //
-// The walk goes by paths in the system's own form (WalkPath), made once from
-// the host's path; the names that the listings give are kept in that form
-// and only appended, so no name is changed on its way back into a path.
+// The walk (TreeWalk) begins at the host's path and enters each sub-folder by
+// the name that the listing gave, in the listing's own form, so no name is
+// changed on its way back to the system.
 #include <functional>
 #include <limits>
 #include <optional>
@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "sizes/SizeValue.h"
+#include "sizes/FolderTotal.h"
 
 namespace quorvel {
 
@@ -52,7 +52,6 @@ struct SubFolder {
 // after another in one text, so that a folder of hundreds of thousands of
 // them costs a few bytes beside each name rather than a text of its own.
 struct Frame {
-  std::size_t PathLength = 0;  // its path is the walk's path cut to this length
   std::string Names;
   std::vector<SubFolder> SubFolders;
   std::size_t NextSubFolder = 0;
@@ -122,35 +121,39 @@ bool FirstWalk(WalkedFolders& Walked, const FolderIdentity& Identity) {
 }  // namespace
 
 std::int64_t FolderTotal(const std::string& FolderPath) {
-  std::int64_t Total = 0;
-  WalkPath Path = WalkPathOf(FolderPath);
+  TreeWalk Walk = BeginWalk(FolderPath.c_str());
   const std::string Dot = WalkNameOf("."), DotDot = WalkNameOf("..");
+  std::int64_t Total = 0;
   std::vector<Frame> Branch;
   WalkedFolders Walked;
 
-  // Lists the folder at Path, adds its sizes and puts it on the branch,
-  // unless its identity tells that it has been walked already.
-  const auto Enter = [&](const std::optional<FolderIdentity>& Identity) {
-    if (Identity && !FirstWalk(Walked, *Identity)) return;
-    Frame Entered{Path.Units.size(), {}, {}, 0};
-    Tally Counted{0, &Entered, Dot, DotDot};
-    ListFolder(Path, Identity ? &*Identity : nullptr, TallyEntry, &Counted);
+  // Lists the folder where the walk stands, adds its sizes and puts it on
+  // the branch; false, with nothing listed, when its identity tells that it
+  // has been walked already.
+  const auto Visit = [&](const std::optional<FolderIdentity>& Identity) {
+    if (Identity && !FirstWalk(Walked, *Identity)) return false;
+    Frame Listed;
+    Tally Counted{0, &Listed, Dot, DotDot};
+    ListFolder(Walk, Identity ? &*Identity : nullptr, TallyEntry, &Counted);
     Total = AddSize(Total, Counted.Total);
-    Branch.push_back(std::move(Entered));
+    Branch.push_back(std::move(Listed));
+    return true;
   };
 
-  Enter(IdentifyFolder(Path));
+  Visit(IdentifyFolder(Walk));
   while (!Branch.empty()) {
     Frame& Top = Branch.back();
     if (Top.NextSubFolder == Top.SubFolders.size()) {
       Branch.pop_back();
+      if (!Branch.empty()) LeaveFolder(Walk);
       continue;
     }
     const std::size_t NameStart = Top.NextSubFolder == 0 ? 0 : Top.SubFolders[Top.NextSubFolder - 1].NameEnd;
     const SubFolder Next = Top.SubFolders[Top.NextSubFolder++];
-    Path.Units.resize(Top.PathLength);
-    AppendWalkChild(Path, std::string_view(Top.Names).substr(NameStart, Next.NameEnd - NameStart));
-    Enter(Next.Known ? std::optional<FolderIdentity>(FolderIdentity{Next.Volume, Next.Index, {}}) : IdentifyFolder(Path));
+    EnterFolder(Walk, std::string_view(Top.Names).substr(NameStart, Next.NameEnd - NameStart));
+    const std::optional<FolderIdentity> Identity =
+        Next.Known ? std::optional<FolderIdentity>(FolderIdentity{Next.Volume, Next.Index, {}}) : IdentifyFolder(Walk);
+    if (!Visit(Identity)) LeaveFolder(Walk);
   }
   return Total;
 }

@@ -1,6 +1,7 @@
 #include "sizes/SizeValue.h"
 
 #include "platform/Platform.h"
+#include "sizes/FolderTotal.h"
 
 namespace quorvel {
 

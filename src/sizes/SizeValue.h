@@ -1,4 +1,4 @@
-// The two size fields and the total of a folder tree.
+// The two size fields.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +18,6 @@ struct ScaledSize {
 // least one step and the unit index is below UnitLimit (never above 4);
 // remainders are dropped, nothing is rounded.
 ScaledSize ScaleSize(std::int64_t Size, PluginField Field, int UnitLimit) noexcept;
-
-// The sum of the sizes, as the listings report them, of every non-folder
-// entry in the tree below FolderPath, links to folders followed and each
-// folder walked once: a folder already walked in this call, reached again
-// through a link or as a plain sub-folder (a link back up included), adds 0.
-// Never fails: a folder that cannot be listed adds 0, and an entry whose path
-// fails the folder test counts as a non-folder. Uses the heap, not the stack,
-// for depth.
-std::int64_t FolderTotal(const std::string& FolderPath);
 
 // The size text of Path: FieldString with the count, one space and the unit's
 // label (the space stays when the label is empty); OnDemand for a folder when

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plugin/Exports.h"
-#include "sizes/SizeValue.h"
+#include "sizes/FolderTotal.h"
 
 namespace quorvel {
 namespace {

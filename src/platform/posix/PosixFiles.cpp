@@ -9,15 +9,15 @@
 //
 // A walk opens each folder relative to an open ancestor, never by a path
 // that the kernel would have to walk from the top or could refuse as longer
-// than PATH_MAX. The walk's path carries a cache of the descriptors of a few
-// folders on its branch: the folders listed that hold sub-folders, and the
-// parent of a folder listed when the walk has come back above the ones it
-// holds. A folder is opened relative to the deepest of them that lies on its
-// way; the rest of the way, when it is PATH_MAX bytes or more, is passed in
-// pieces of whole names, each relative to the one before. So a tree of any
-// depth is walked with at most HeldFolders + 2 descriptors open, which the
-// host's own limit (often 1,024) shares, and each listing opens one folder
-// by its name alone wherever the walk goes on among siblings.
+// than PATH_MAX. The walk holds the descriptors of a few folders on its
+// branch: the folders listed that hold sub-folders, and the parent of a
+// folder listed when the walk has come back above the ones it holds. A
+// folder is opened relative to the deepest of them that lies on its way; the
+// rest of the way, when it is PATH_MAX bytes or more, is passed in pieces of
+// whole names, each relative to the one before. So a tree of any depth is
+// walked with at most HeldFolders + 2 descriptors open, which the host's own
+// limit (often 1,024) shares, and each listing opens one folder by its name
+// alone wherever the walk goes on among siblings.
 //
 // "." and ".." are given as folders without a query, which would only cost
 // time: they name folders, and where the query on them fails (a folder that
@@ -37,7 +37,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -74,49 +73,52 @@ std::optional<std::int64_t> FileSize(const std::string& Path) {
   return static_cast<std::int64_t>(Info.st_size);
 }
 
-// The descriptors that one walk holds. Each is the folder of the path Path
-// cut to its Length; they go from the top down, so each one's path is a
-// prefix of the next one's.
-struct WalkCache {
+// A walk: the path of the folder where it stands, the folders of its
+// branch from the top down, and the descriptors of a few of them. The top
+// folder is the host's path; each folder below it is its parent's path, "/"
+// and its name.
+struct WalkState {
+  std::string Path;
+  struct Level {
+    std::size_t NameStart = 0;  // where its name begins in Path (0 for the top: the whole path)
+    std::size_t PathEnd = 0;    // where its path ends
+  };
+  std::vector<Level> Levels;  // the top first, the folder where the walk stands last
   struct Held {
-    std::size_t Length = 0;
+    std::size_t Level = 0;
     Descriptor Folder;
   };
-  std::vector<Held> Folders;
-  std::string Path;  // the path of the deepest one
+  std::vector<Held> Folders;  // in the order of their levels, at most HeldFolders
 };
+
+void EndWalk::operator()(WalkState* State) const noexcept { delete State; }
 
 namespace {
 
-// The most descriptors that a walk's cache holds between its listings.
+// The most descriptors that a walk holds between its listings.
 constexpr std::size_t HeldFolders = 6;
 static_assert(HeldFolders >= 2, "the top folder and one below it");
 
-void EndWalkCache(WalkCache* Cache) noexcept { delete Cache; }
+// The descriptor held for the folder at Level, or null.
+const Descriptor* HeldAt(const WalkState& Walk, std::size_t Level) noexcept {
+  for (const WalkState::Held& Held : Walk.Folders)
+    if (Held.Level == Level) return &Held.Folder;
+  return nullptr;
+}
 
-// Puts the descriptor of the folder at Path cut to Length into the cache,
-// below those that it holds. When the cache is full, the one below the top
-// folder goes: the top stays as the way back for any folder of the walk.
-void Hold(WalkCache& Cache, const std::string& Path, std::size_t Length, Descriptor Folder) {
-  if (Cache.Folders.size() == HeldFolders) Cache.Folders.erase(Cache.Folders.begin() + 1);
-  Cache.Path.append(Path, Cache.Path.size(), Length - Cache.Path.size());
-  Cache.Folders.push_back({Length, std::move(Folder)});
+// Holds Folder as the descriptor of the folder at Level, the deepest held.
+// When the walk holds its fill, the one below the top folder goes: the top
+// stays as the way back for any folder of the walk.
+int Hold(WalkState& Walk, std::size_t Level, Descriptor Folder) {
+  if (Walk.Folders.size() == HeldFolders) Walk.Folders.erase(Walk.Folders.begin() + 1);
+  Walk.Folders.push_back({Level, std::move(Folder)});
+  return Walk.Folders.back().Folder.Get();
 }
 
 std::size_t SkipSeparators(const std::string& Path, std::size_t Start) noexcept {
   while (Start < Path.size() && Path[Start] == '/') ++Start;
   return Start;
 }
-
-// Where a walk's path leads: Rest, the end of the path, shorter than
-// PATH_MAX, relative to Folder. Folder is a held descriptor, Own, or the
-// working folder (for a path given from the top). Nothing when a folder on
-// the way cannot be opened.
-struct Way {
-  Descriptor Own{-1};
-  int Folder = AT_FDCWD;
-  const char* Rest = nullptr;
-};
 
 // Opens the folder at Path from Start up to End, relative to At, in pieces
 // of whole names shorter than PATH_MAX. O_PATH: passing through a folder
@@ -139,86 +141,94 @@ Descriptor OpenPieces(int At, const std::string& Path, std::size_t Start, std::s
   return Opened;
 }
 
-std::optional<Way> Reach(const WalkPath& Walked) {
-  const std::string& Path = Walked.Units;
-  WalkCache* Cache = Walked.Cache.get();
-  Way Found;
+// The descriptor of the folder at Level, a folder above the one where the
+// walk stands: held, or opened from the deepest one held above it, or from
+// the top, and then held. -1 when a folder on the way cannot be opened.
+int FolderAt(WalkState& Walk, std::size_t Level) {
+  if (const Descriptor* Held = HeldAt(Walk, Level)) return Held->Get();
+  int From = AT_FDCWD;
   std::size_t Start = 0;
-  if (Cache != nullptr) {
-    // Those not on the way to Path are of a branch that the walk has left.
-    while (!Cache->Folders.empty()) {
-      const std::size_t Length = Cache->Folders.back().Length;
-      if (Length <= Path.size() && (Length == Path.size() || Path[Length] == '/') &&
-          std::memcmp(Cache->Path.data(), Path.data(), Length) == 0)
-        break;
-      Cache->Folders.pop_back();
-    }
-    Cache->Path.resize(Cache->Folders.empty() ? 0 : Cache->Folders.back().Length);
-    if (!Cache->Folders.empty()) {
-      Found.Folder = Cache->Folders.back().Folder.Get();
-      // Relative to a folder, a path that began with "/" would start from the top.
-      Start = SkipSeparators(Path, Cache->Folders.back().Length);
-      if (Start == Path.size()) {
-        Found.Rest = ".";
-        return Found;
-      }
-    }
+  for (const WalkState::Held& Held : Walk.Folders) {
+    if (Held.Level > Level) break;
+    From = Held.Folder.Get();
+    Start = SkipSeparators(Walk.Path, Walk.Levels[Held.Level].PathEnd);
   }
-  // Mostly a name alone, of a sub-folder of the deepest held folder.
-  if (Found.Folder != AT_FDCWD && std::memchr(Path.data() + Start, '/', Path.size() - Start) == nullptr) {
-    Found.Rest = Path.c_str() + Start;
-    return Found;
-  }
-  // The last name, and the way to the folder that holds it.
-  std::size_t NameEnd = Path.size();
-  while (NameEnd > Start + 1 && Path[NameEnd - 1] == '/') --NameEnd;
-  const std::size_t Separator = NameEnd > Start ? Path.rfind('/', NameEnd - 1) : std::string::npos;
-  const bool Nested = Separator != std::string::npos && Separator > Start;
-  if (Nested && Cache != nullptr && !Cache->Folders.empty()) {
-    // The walk has come back above the folders it holds: the parent is held,
-    // so that its other sub-folders are opened by their names alone.
-    std::size_t ParentEnd = Separator;
-    while (ParentEnd > Start && Path[ParentEnd - 1] == '/') --ParentEnd;
-    Descriptor Parent = OpenPieces(Found.Folder, Path, Start, ParentEnd);
-    if (!Parent) return std::nullopt;
-    Found.Folder = Parent.Get();
-    Hold(*Cache, Path, ParentEnd, std::move(Parent));
-    Start = SkipSeparators(Path, Separator);
-  } else if (Path.size() - Start >= PATH_MAX) {
-    if (!Nested) return std::nullopt;
-    Found.Own = OpenPieces(Found.Folder, Path, Start, Separator);
+  Descriptor Opened = OpenPieces(From, Walk.Path, Start, Walk.Levels[Level].PathEnd);
+  return Opened ? Hold(Walk, Level, std::move(Opened)) : -1;
+}
+
+// Where the folder where the walk stands lies: Rest, shorter than PATH_MAX,
+// relative to Folder, a held descriptor, Own, or the working folder.
+struct Way {
+  Descriptor Own{-1};
+  int Folder = AT_FDCWD;
+  const char* Rest = nullptr;
+};
+
+std::optional<Way> Reach(WalkState& Walk) {
+  Way Found;
+  const std::size_t Level = Walk.Levels.size() - 1;
+  if (const Descriptor* Held = HeldAt(Walk, Level)) {
+    Found.Folder = Held->Get();
+    Found.Rest = ".";
+  } else if (Level > 0) {
+    Found.Folder = FolderAt(Walk, Level - 1);
+    if (Found.Folder < 0) return std::nullopt;
+    Found.Rest = Walk.Path.c_str() + Walk.Levels[Level].NameStart;
+  } else if (Walk.Path.size() < PATH_MAX) {
+    Found.Rest = Walk.Path.c_str();
+  } else {
+    // A host's path past PATH_MAX: the way to its last name in pieces.
+    std::size_t NameEnd = Walk.Path.size();
+    while (NameEnd > 1 && Walk.Path[NameEnd - 1] == '/') --NameEnd;
+    const std::size_t Separator = Walk.Path.rfind('/', NameEnd - 1);
+    if (Separator == std::string::npos || Separator == 0) return std::nullopt;
+    Found.Own = OpenPieces(AT_FDCWD, Walk.Path, 0, Separator);
     if (!Found.Own) return std::nullopt;
     Found.Folder = Found.Own.Get();
-    Start = SkipSeparators(Path, Separator);
+    Found.Rest = Walk.Path.c_str() + SkipSeparators(Walk.Path, Separator);
   }
-  Found.Rest = Path.c_str() + Start;
   return Found;
 }
 
 }  // namespace
 
 // A walk's paths and names are the host's bytes as they are.
-WalkPath WalkPathOf(const std::string& HostPath) { return {HostPath, {new WalkCache, EndWalkCache}}; }
+TreeWalk BeginWalk(const char* HostPath) {
+  TreeWalk Walk(new WalkState);
+  Walk->Path = HostPath;
+  Walk->Levels.push_back({0, Walk->Path.size()});
+  return Walk;
+}
 
 std::string WalkNameOf(std::string_view HostName) { return std::string(HostName); }
 
-void AppendWalkChild(WalkPath& Path, std::string_view Name) {
-  Path.Units += '/';
-  Path.Units += Name;
+void EnterFolder(TreeWalk& Walk, std::string_view Name) {
+  Walk->Path += '/';
+  Walk->Levels.push_back({Walk->Path.size(), Walk->Path.size() + Name.size()});
+  Walk->Path += Name;
 }
 
-std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
-  const std::optional<Way> Found = Reach(Path);
+void LeaveFolder(TreeWalk& Walk) {
+  if (Walk->Levels.size() == 1) return;
+  const std::size_t Left = Walk->Levels.size() - 1;
+  while (!Walk->Folders.empty() && Walk->Folders.back().Level >= Left) Walk->Folders.pop_back();
+  Walk->Levels.pop_back();
+  Walk->Path.resize(Walk->Levels.back().PathEnd);
+}
+
+std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
+  const std::optional<Way> Found = Reach(*Walk);
   struct stat Info;
   if (!Found || fstatat(Found->Folder, Found->Rest, &Info, 0) != 0 || !S_ISDIR(Info.st_mode)) return std::nullopt;
   return IdentityOf(Info);
 }
 
-bool ListFolder(const WalkPath& Listed, const FolderIdentity*, VisitEntry Visit, void* Context) {
-  if (!RefusedListing.empty() && Listed.Units == RefusedListing) return false;
+bool ListFolder(TreeWalk& Walk, const FolderIdentity*, VisitEntry Visit, void* Context) {
+  if (!RefusedListing.empty() && Walk->Path == RefusedListing) return false;
   Descriptor Listing(-1);
   {
-    const std::optional<Way> Found = Reach(Listed);
+    const std::optional<Way> Found = Reach(*Walk);
     if (!Found) return false;
     Listing = Descriptor(openat(Found->Folder, Found->Rest, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
@@ -235,6 +245,7 @@ bool ListFolder(const WalkPath& Listed, const FolderIdentity*, VisitEntry Visit,
       Entry.Name = Item->d_name;
       if (Entry.Name == "." || Entry.Name == "..") {
         Entry.IsFolder = true;
+        Entry.IsLink = false;
         Entry.Size = 0;
         Entry.Identity.reset();
         Visit(Context, Entry);
@@ -242,10 +253,10 @@ bool ListFolder(const WalkPath& Listed, const FolderIdentity*, VisitEntry Visit,
       }
       struct stat Info;
       bool Named = fstatat(Listing.Get(), Item->d_name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
-      const bool Link = Named && S_ISLNK(Info.st_mode);
-      if (Link) Named = fstatat(Listing.Get(), Item->d_name, &Info, 0) == 0;
+      Entry.IsLink = Named && S_ISLNK(Info.st_mode);
+      if (Entry.IsLink) Named = fstatat(Listing.Get(), Item->d_name, &Info, 0) == 0;
       Entry.IsFolder = Named && S_ISDIR(Info.st_mode);
-      Entry.Size = Named && !Entry.IsFolder && !Link ? static_cast<std::int64_t>(Info.st_size) : 0;
+      Entry.Size = Named && !Entry.IsFolder && !Entry.IsLink ? static_cast<std::int64_t>(Info.st_size) : 0;
       Entry.Identity.reset();
       if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
       HoldsFolders = HoldsFolders || Entry.IsFolder;
@@ -253,7 +264,8 @@ bool ListFolder(const WalkPath& Listed, const FolderIdentity*, VisitEntry Visit,
     }
   }
   // Its sub-folders are opened next, relative to it.
-  if (HoldsFolders && Listed.Cache) Hold(*Listed.Cache, Listed.Units, Listed.Units.size(), std::move(Listing));
+  const std::size_t Level = Walk->Levels.size() - 1;
+  if (HoldsFolders && HeldAt(*Walk, Level) == nullptr) Hold(*Walk, Level, std::move(Listing));
   return true;
 }
 

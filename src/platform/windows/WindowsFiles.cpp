@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/windows/WindowsHandle.h"
@@ -21,12 +22,12 @@ namespace {
 
 // The one fault that tests cannot make for real while they run with full
 // rights; empty outside tests.
-std::string RefusedListing;
+std::wstring RefusedListing;
 
 // A search reads these as wildcards, and no Windows name may hold one, so a
 // path with any of them names nothing rather than whatever the search would
 // match. None of them is a trail byte of a double-byte code page.
-bool HoldsWildcard(const std::string& Path) noexcept { return Path.find_first_of("*?<>\"") != std::string::npos; }
+bool HoldsWildcard(std::string_view Path) noexcept { return Path.find_first_of("*?<>\"") != std::string::npos; }
 
 template <typename FindData>
 std::int64_t SizeOf(const FindData& Data) noexcept {
@@ -50,19 +51,9 @@ std::string UnitsOf(std::wstring_view Wide) {
   return std::string(reinterpret_cast<const char*>(Wide.data()), Wide.size() * sizeof(wchar_t));
 }
 
-std::wstring WideText(std::string_view Units) {
-  std::wstring Wide(Units.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(Wide.data(), Units.data(), Wide.size() * sizeof(wchar_t));
-  return Wide;
-}
-
 // The room for one batch of a listing: big enough that a folder of many
 // entries takes few calls, small enough for every walk to take at once.
 constexpr DWORD ListingBatchBytes = 64 * 1024;
-
-bool EndsInSeparator(std::string_view Units) noexcept {
-  return Units.size() >= 2 && Units[Units.size() - 2] == '\\' && Units[Units.size() - 1] == '\0';
-}
 
 }  // namespace
 
@@ -79,9 +70,25 @@ std::optional<std::int64_t> FileSize(const std::string& Path) {
   return SizeOf(Data);
 }
 
-WalkPath WalkPathOf(const std::string& HostPath) {
-  if (HostPath.empty() || HoldsWildcard(HostPath)) return {};
-  const std::wstring Wide = WideOf(HostPath);
+// A walk: the full path of the folder where it stands, and where the path of
+// each folder above it ends.
+struct WalkState {
+  std::wstring Path;  // empty when the host's path could not be made full
+  std::vector<std::size_t> Ends;
+  // One batch of a listing, made at the walk's first listing and kept for
+  // the next: on the heap, as a host thread's stack is small.
+  std::unique_ptr<std::uint64_t[]> Batch;
+};
+
+void EndWalk::operator()(WalkState* State) const noexcept { delete State; }
+
+namespace {
+
+// The full "\\?\" form of the host's path, or empty.
+std::wstring FullWidePath(const char* HostPath) {
+  const std::string_view Host(HostPath);
+  if (Host.empty() || HoldsWildcard(Host)) return {};
+  const std::wstring Wide = WideOf(Host);
   if (Wide.empty()) return {};
   std::wstring Full(MAX_PATH, L'\0');
   for (;;) {
@@ -94,24 +101,48 @@ WalkPath WalkPathOf(const std::string& HostPath) {
     Full.resize(Length);  // the room it needs, its zero included
   }
   // Already in a form that the system takes as it stands.
-  if (Full.starts_with(L"\\\\?\\") || Full.starts_with(L"\\\\.\\")) return {UnitsOf(Full)};
-  if (Full.starts_with(L"\\\\")) return {UnitsOf(L"\\\\?\\UNC\\" + Full.substr(2))};
-  return {UnitsOf(L"\\\\?\\" + Full)};
+  if (Full.starts_with(L"\\\\?\\") || Full.starts_with(L"\\\\.\\")) return Full;
+  if (Full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + Full.substr(2);
+  return L"\\\\?\\" + Full;
+}
+
+// Appends the separator and Name, in the walk's form as a listing gave it:
+// no separator after a path that already ends in one, as the system does not
+// read two as one in the "\\?\" form.
+void AppendName(std::wstring& Path, std::string_view Name) {
+  if (!Path.ends_with(L'\\')) Path += L'\\';
+  const std::size_t Start = Path.size();
+  Path.resize(Start + Name.size() / sizeof(wchar_t));
+  std::memcpy(Path.data() + Start, Name.data(), (Path.size() - Start) * sizeof(wchar_t));
+}
+
+}  // namespace
+
+TreeWalk BeginWalk(const char* HostPath) {
+  TreeWalk Walk(new WalkState);
+  Walk->Path = FullWidePath(HostPath);
+  return Walk;
 }
 
 std::string WalkNameOf(std::string_view HostName) { return UnitsOf(WideOf(HostName)); }
 
-void AppendWalkChild(WalkPath& Path, std::string_view Name) {
-  if (!EndsInSeparator(Path.Units)) Path.Units.append("\\\0", 2);
-  Path.Units += Name;
+void EnterFolder(TreeWalk& Walk, std::string_view Name) {
+  Walk->Ends.push_back(Walk->Path.size());
+  // A walk that could not begin stays at no folder.
+  if (!Walk->Path.empty()) AppendName(Walk->Path, Name);
 }
 
-std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
-  if (Path.Units.empty()) return std::nullopt;
+void LeaveFolder(TreeWalk& Walk) {
+  if (Walk->Ends.empty()) return;
+  Walk->Path.resize(Walk->Ends.back());
+  Walk->Ends.pop_back();
+}
+
+std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
+  if (Walk->Path.empty()) return std::nullopt;
   // Backup semantics open a folder; without FILE_FLAG_OPEN_REPARSE_POINT a
   // link or junction is followed to the folder it names.
-  const std::wstring Name = WideText(Path.Units);
-  const FileHandle Folder(CreateFileW(Name.c_str(), FILE_READ_ATTRIBUTES,
+  const FileHandle Folder(CreateFileW(Walk->Path.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION Info;
@@ -138,44 +169,51 @@ std::optional<FolderIdentity> IdentifyFolder(const WalkPath& Path) {
   return Identity;
 }
 
-bool ListFolder(const WalkPath& Folder, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
-  if (Folder.Units.empty()) return false;
-  if (!RefusedListing.empty() && Folder.Units == RefusedListing) return false;
-  std::wstring Child = WideText(Folder.Units);
+bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
+  std::wstring& Path = Walk->Path;
+  if (Path.empty()) return false;
+  if (!RefusedListing.empty() && Path == RefusedListing) return false;
   // A listing through the folder's own handle gives each entry's file index
   // beside its name, size and attributes, so that a sub-folder needs no
   // query of its own to be known; it costs what a search costs.
-  const FileHandle Listing(CreateFileW(Child.c_str(), FILE_LIST_DIRECTORY,
+  const FileHandle Listing(CreateFileW(Path.c_str(), FILE_LIST_DIRECTORY,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!Listing) return false;
-  if (!Child.ends_with(L'\\')) Child += L'\\';
-  const std::size_t ChildPrefix = Child.size();
+  // Each entry's path is the folder's, extended in place and cut back.
+  const std::size_t FolderEnd = Path.size();
+  struct CutBack {
+    std::wstring& Path;
+    std::size_t End;
+    ~CutBack() { Path.resize(End); }
+  } Restore{Path, FolderEnd};
+  if (!Path.ends_with(L'\\')) Path += L'\\';
+  const std::size_t ChildPrefix = Path.size();
   // The folder's own volume is its plain sub-folders' volume; a serial of 0
   // needs each folder's place (see FolderIdentity), which only its own query
   // gives.
   const bool SameVolume = Identity != nullptr && Identity->Place.empty();
-  // On the heap: a host thread's stack is small.
-  const std::unique_ptr<std::uint64_t[]> Batch(new std::uint64_t[ListingBatchBytes / sizeof(std::uint64_t)]);
+  if (!Walk->Batch) Walk->Batch.reset(new std::uint64_t[ListingBatchBytes / sizeof(std::uint64_t)]);
   FILE_INFO_BY_HANDLE_CLASS Class = FileIdBothDirectoryRestartInfo;
   FolderEntry Entry;
-  while (GetFileInformationByHandleEx(Listing.Get(), Class, Batch.get(), ListingBatchBytes)) {
+  while (GetFileInformationByHandleEx(Listing.Get(), Class, Walk->Batch.get(), ListingBatchBytes)) {
     Class = FileIdBothDirectoryInfo;
-    const char* Next = reinterpret_cast<const char*>(Batch.get());
+    const char* Next = reinterpret_cast<const char*>(Walk->Batch.get());
     for (;;) {
       const FILE_ID_BOTH_DIR_INFO& Item = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(Next);
       const std::wstring_view Name(Item.FileName, Item.FileNameLength / sizeof(wchar_t));
       Entry.Name = std::string_view(reinterpret_cast<const char*>(Name.data()), Name.size() * sizeof(wchar_t));
       Entry.Identity.reset();
+      Entry.IsLink = (Item.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       if (Name == L"." || Name == L"..") {
         // Folders, told without a query: in the "\\?\" form the system
         // takes them as names, which no entry has, and the query fails.
         Entry.IsFolder = true;
         Entry.Size = 0;
       } else {
-        Child.resize(ChildPrefix);
-        Child += Name;
-        const DWORD Attributes = GetFileAttributesW(Child.c_str());
+        Path.resize(ChildPrefix);
+        Path += Name;
+        const DWORD Attributes = GetFileAttributesW(Path.c_str());
         Entry.IsFolder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         Entry.Size = static_cast<std::int64_t>(Item.EndOfFile.QuadPart);
         // A file system without file IDs lists 0, and one whose IDs do not
@@ -193,8 +231,6 @@ bool ListFolder(const WalkPath& Folder, const FolderIdentity* Identity, VisitEnt
   return true;
 }
 
-void RefuseListingForTests(const std::string& FolderPath) {
-  RefusedListing = FolderPath.empty() ? std::string() : WalkPathOf(FolderPath).Units;
-}
+void RefuseListingForTests(const std::string& FolderPath) { RefusedListing = FullWidePath(FolderPath.c_str()); }
 
 }  // namespace quorvel
