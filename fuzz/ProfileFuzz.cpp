@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tests/ProfileTestSupport.h"
 #include "config/Profile.h"
 
 namespace {

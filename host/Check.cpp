@@ -77,13 +77,17 @@ CheckReport MakeReport(const std::string& ModulePath) {
   Report.ModulePath = ModulePath;
   Report.ConfigPath = ConfigPathOf(ModulePath);
   Report.Exists = EntryExists(Report.ConfigPath);
-  Report.Settings = ReadPluginSettingsFrom(Report.ConfigPath);
+  // The file is read once, as the module reads it, and every part of the
+  // report comes from that one reading: a file saved meanwhile shows in none.
   Report.File = ReadProfileFile(Report.ConfigPath);
+  GroupCuts Cuts;
+  Report.Settings = PluginSettingsOf(Report.File, &Cuts);
   Report.Max = ReadIntegerSetting(Report.File, "max", 3);
   Report.Directory = ReadIntegerSetting(Report.File, "directory", 0);
-  Report.Slips = FindSlips(Report.ConfigPath, Report.Settings);
-  // A file that the module cannot open reads as absent, with every default.
-  if (Report.Exists) {
+  Report.Slips = FindSlips(Report.File, Report.Settings, Cuts);
+  // A file that the module cannot open reads as absent, with every default;
+  // one that gave bytes was read.
+  if (Report.Exists && ReadProfileLines(Report.File).Text.empty()) {
     const std::string Absent = ": the module reads it as absent, so every key has its default and there are no groups";
     if (IsFolderPath(Report.ConfigPath))
       Report.Slips.insert(Report.Slips.begin(), {0, "unreadable", "the settings file is a folder" + Absent});

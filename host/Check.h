@@ -1,5 +1,6 @@
 // `check`: the settings in the quorvel.ini beside a module, shown as a value
-// request of that module sees them, with every malformed mask named.
+// request of that module sees them, with every slip of the file named by its
+// line (Lint.h), malformed masks among them; all of it from one reading.
 #pragma once
 
 #include <optional>

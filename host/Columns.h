@@ -1,6 +1,6 @@
 // The host's one aligner: texts as a terminal shows them, measured in the
 // columns that it gives them, and lines of cells set in columns. The table of
-// rows, `check` and `why` all print through it.
+// rows, `check`, `why` and `summary` all print through it.
 #pragma once
 
 #include <cstddef>

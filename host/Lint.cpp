@@ -7,6 +7,7 @@
 #include "Columns.h"
 #include "config/PathText.h"
 #include "config/Profile.h"
+#include "config/ProfileLines.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 #include "platform/Platform.h"
@@ -21,32 +22,16 @@ constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 // The listing room less its last two zero bytes: what the listing holds.
 constexpr std::size_t ListingLimit = ListingBufferSize - 2;
 
-// The blanks that the reader trims from lines, names and values.
-bool IsBlank(char Byte) { return Byte == ' ' || Byte == '\t' || Byte == '\v' || Byte == '\f' || Byte == '\x1A'; }
-
-std::string_view Trim(std::string_view Text) {
-  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
-  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
-  return Text;
-}
-
-std::string_view UpToZero(std::string_view Text) { return Text.substr(0, Text.find('\0')); }
-
 char Folded(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
-
-bool SameName(std::string_view Left, std::string_view Right) {
-  return Left.size() == Right.size() &&
-         std::equal(Left.begin(), Left.end(), Right.begin(), [](char A, char B) { return Folded(A) == Folded(B); });
-}
 
 std::string Count(std::size_t Number, std::string_view One, std::string_view Many) {
   return std::to_string(Number) + ' ' + std::string(Number == 1 ? One : Many);
 }
 
-// One line of the file that is not blank, read by the reader's syntax.
+// A line of the file as the module's reader took it, with its number.
 struct IniLine {
-  std::size_t Number = 0;
-  std::string_view Text;  // trimmed
+  std::size_t Number = 0;  // as an editor counts lines
+  std::string_view Text;   // trimmed
   bool IsHeader = false;
   bool HasEquals = false;
   std::string_view Name;    // the header's or the entry's name
@@ -54,41 +39,19 @@ struct IniLine {
   std::size_t Section = 0;  // the header above, from 1; 0 before the first
 };
 
-// Line numbers as an editor counts them: CR LF is one line end, and so is a
-// lone CR or LF (each of which ends a line for the reader too).
-std::vector<IniLine> ScanLines(std::string_view Text) {
+// The reader's lines numbered as an editor counts them: CR LF is one line
+// end, and so is a lone CR or LF (each of which ends a line for the reader
+// too). A line begins after its line end, so no CR LF lies across the
+// place where one count ends and the next begins.
+std::vector<IniLine> NumberedLines(const ProfileReading& Reading) {
   std::vector<IniLine> Lines;
-  std::size_t Number = 0, Headers = 0;
-  for (std::size_t Start = 0;;) {
-    std::size_t End = Text.find_first_of("\r\n", Start);
-    if (End == std::string_view::npos) End = Text.size();
-    ++Number;
-    const std::string_view Line = Trim(Text.substr(Start, End - Start));
-    if (!Line.empty()) {
-      IniLine Each;
-      Each.Number = Number;
-      Each.Text = Line;
-      const std::size_t Close = Line.rfind(']');
-      if (Line.front() == '[' && Close != std::string_view::npos && Close > 0) {
-        Each.IsHeader = true;
-        Each.Name = UpToZero(Trim(Line.substr(1, Close - 1)));
-        Each.Section = ++Headers;
-      } else {
-        Each.Section = Headers;
-        const std::size_t Equals = Line.find('=');
-        Each.HasEquals = Equals != std::string_view::npos;
-        Each.Name = UpToZero(Trim(Line.substr(0, Equals)));
-        if (Each.HasEquals) {
-          std::string_view Value = UpToZero(Trim(Line.substr(Equals + 1)));
-          if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
-            Value = Value.substr(1, Value.size() - 2);
-          Each.Value = Value;
-        }
-      }
-      Lines.push_back(Each);
-    }
-    if (End == Text.size()) break;
-    Start = End + (Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n' ? 2 : 1);
+  Lines.reserve(Reading.Lines.size());
+  const std::string_view Text = Reading.Text;
+  std::size_t Number = 1, Counted = 0;
+  for (const ProfileLine& Line : Reading.Lines) {
+    for (; Counted < Line.Begin; ++Counted)
+      if (Text[Counted] == '\r' || (Text[Counted] == '\n' && (Counted == 0 || Text[Counted - 1] != '\r'))) ++Number;
+    Lines.push_back({Number, Line.Text, Line.IsHeader, Line.HasEquals, Line.Name, Line.Value, Line.Section});
   }
   return Lines;
 }
@@ -128,7 +91,7 @@ std::string Suggestion(std::string_view Name, const std::vector<std::string_view
 std::string IntegerRefusal(std::string_view Text) {
   if (Text.empty()) return "the empty text is no number";
   const std::size_t Comment = Text.find(';');
-  if (Comment != std::string_view::npos && Comment > 0 && ParseProfileInteger(Trim(Text.substr(0, Comment))))
+  if (Comment != std::string_view::npos && Comment > 0 && ParseProfileInteger(TrimProfileBlanks(Text.substr(0, Comment))))
     return "a \";\" begins a comment only at the start of a line, so " + Quoted(Text.substr(Comment)) +
            " is part of the value";
   const std::size_t First = Text.find_first_not_of(' ');
@@ -158,7 +121,7 @@ std::string IntegerRefusal(std::string_view Text) {
   }
   if (Hex) return "a hexadecimal prefix needs digits 0 to 9, a to f after it";
   for (std::string_view Word : {"true", "false", "yes", "no", "on", "off"})
-    if (SameName(Rest, Word)) return "it is a word, not a number: write 1 for on, 0 for off";
+    if (SameProfileName(Rest, Word)) return "it is a word, not a number: write 1 for on, 0 for off";
   return "it is not an integer: decimal with an optional sign, or hexadecimal after $, x, X, 0x or 0X";
 }
 
@@ -222,15 +185,19 @@ bool MayFitAFile(const GroupEntry& Group, const LeadByteSet& LeadBytes) {
 // A piece of a mask list that reads as words rather than as a mask: it
 // begins with a blank and holds no wildcard and no dot.
 bool LooksLikeWords(std::string_view Mask) {
-  return !Mask.empty() && IsBlank(Mask.front()) && Mask.find_first_of("*?[.") == std::string_view::npos;
+  return !Mask.empty() && IsProfileBlank(Mask.front()) && Mask.find_first_of("*?[.") == std::string_view::npos;
 }
 
 // What the search works on, and the slips found so far.
 struct Search {
   std::vector<IniLine> Lines;
   const PluginSettings& Settings;
-  ProfileFile File;  // the module's reading of the same file
-  GroupCuts Cuts;    // what the listing and the value limits leave out
+  const ProfileFile& File;  // the module's reading of the file, which Lines and Settings come from
+  const GroupCuts& Cuts;    // what the listing and the value limits leave out
+  // The header that a UTF-8 mark at the start of the file makes part of the
+  // first line: that line as the reader takes it without the mark, when it
+  // is a header then.
+  std::optional<ProfileLine> Hidden;
   std::vector<Slip> Found;
 };
 
@@ -242,7 +209,7 @@ void Add(Search& In, std::size_t Line, std::string_view Kind, std::string Text) 
 std::size_t FirstSection(const Search& In, std::string_view Name) {
   const std::vector<IniLine>& Lines = In.Lines;
   for (const IniLine& Line : Lines)
-    if (Line.IsHeader && SameName(Line.Name, Name)) return Line.Section;
+    if (Line.IsHeader && SameProfileName(Line.Name, Name)) return Line.Section;
   return 0;
 }
 
@@ -258,8 +225,7 @@ void MarkSlip(Search& In) {
   const IniLine* First = Lines.empty() ? nullptr : &Lines.front();
   std::string Text =
       "the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first line";
-  if (First != nullptr && First->Number == 1 && First->Text.substr(Utf8Mark.size()).starts_with('[') &&
-      First->Text.rfind(']') > Utf8Mark.size()) {
+  if (In.Hidden) {
     Text += ", so " + Quoted(First->Text.substr(Utf8Mark.size())) +
             " there is no section header and the keys below it, up to the next header, are never read";
   } else {
@@ -297,7 +263,7 @@ void Headers(Search& In) {
     }
     const std::size_t Keys = KeysIn(In, Line.Section);
     const std::string KeysText = Keys == 0 ? "" : ", so its " + Count(Keys, "key is", "keys are") + " never read";
-    if (SameName(Line.Name, "config") || SameName(Line.Name, "group")) {
+    if (SameProfileName(Line.Name, "config") || SameProfileName(Line.Name, "group")) {
       const std::size_t First = FirstSection(In, Line.Name);
       if (First == Line.Section) continue;
       const IniLine& FirstHeader = *std::find_if(
@@ -327,28 +293,24 @@ void QuoteSlip(Search& In, const IniLine& Line, bool AtEnd) {
 
 constexpr const char* HashNote = ": \"#\" begins no comment, \";\" does";
 
-// An integer key whose text the rule refuses reads as its default.
 // The section whose keys are judged as those of [config]: the first of that
 // name, or, when a UTF-8 mark has made the first line's "[config]" no header,
 // the nameless part that its keys fell into (none of them is read, so each
 // is a slip of its own once the mark is gone).
 std::optional<std::size_t> ConfigSectionOf(const Search& In) {
   if (const std::size_t Section = FirstSection(In, "config"); Section != 0) return Section;
-  if (In.Lines.empty() || In.Lines.front().Number != 1 || !In.Lines.front().Text.starts_with(Utf8Mark)) return std::nullopt;
-  const std::string_view Rest = In.Lines.front().Text.substr(Utf8Mark.size());
-  const std::size_t Close = Rest.rfind(']');
-  if (!Rest.starts_with('[') || Close == std::string_view::npos || Close == 0) return std::nullopt;
-  if (!SameName(Trim(Rest.substr(1, Close - 1)), "config")) return std::nullopt;
-  return 0;
+  if (In.Hidden && SameProfileName(In.Hidden->Name, "config")) return 0;
+  return std::nullopt;
 }
 
+// An integer key whose text the rule refuses reads as its default.
 void IntegerKey(Search& In, std::string_view Key, int Default, const std::string& DefaultMeans) {
   const std::vector<IniLine>& Lines = In.Lines;
   const std::optional<std::size_t> Found = ConfigSectionOf(In);
   if (!Found) return;
   const std::size_t Section = *Found;
   const auto Line = std::find_if(Lines.begin(), Lines.end(), [&](const IniLine& Each) {
-    return !Each.IsHeader && Each.Section == Section && SameName(Each.Name, Key);
+    return !Each.IsHeader && Each.Section == Section && SameProfileName(Each.Name, Key);
   });
   if (Line == Lines.end() || !Line->HasEquals) return;
   // The reader's own text, unless the section is the one that the mark hid.
@@ -367,15 +329,18 @@ void ConfigSection(Search& In) {
   const std::optional<std::size_t> Found = ConfigSectionOf(In);
   if (!Found) return;
   const std::size_t Section = *Found;
+  // Where the reader sees these keys: a UTF-8 mark leaves them before any
+  // section header.
+  const std::string Where = Section != 0 ? "in [config]" : "before any section header";
   std::vector<const IniLine*> Seen;
   for (const IniLine& Line : Lines) {
     if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';') || Line.Text.starts_with('[') ||
         Line.Text.starts_with(Utf8Mark))
       continue;
     const bool Known = std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
-                                   [&](std::string_view Key) { return SameName(Key, Line.Name); });
+                                   [&](std::string_view Key) { return SameProfileName(Key, Line.Name); });
     const auto Earlier =
-        std::find_if(Seen.begin(), Seen.end(), [&](const IniLine* Each) { return SameName(Each->Name, Line.Name); });
+        std::find_if(Seen.begin(), Seen.end(), [&](const IniLine* Each) { return SameProfileName(Each->Name, Line.Name); });
     if (!Line.HasEquals) {
       Add(In, Line.Number, "no equals sign",
           Quoted(Line.Text) + " has no \"=\", so it sets nothing" +
@@ -386,7 +351,7 @@ void ConfigSection(Search& In) {
     } else if (!Known) {
       std::string Text =
           "the key \"" + std::string(Line.Name) +
-          "\" in [config] is not read: the keys are last, byte, kilo, mega, giga, tera, max and directory";
+          "\" " + Where + " is not read: the keys are last, byte, kilo, mega, giga, tera, max and directory";
       const std::string Nearest = Suggestion(Line.Name, {std::begin(ConfigKeys), std::end(ConfigKeys)}, "\"", "\"");
       if (Line.Name.starts_with('#'))
         Text += HashNote;
@@ -397,7 +362,7 @@ void ConfigSection(Search& In) {
       Add(In, Line.Number, "unknown key", Text);
     } else if (Earlier != Seen.end()) {
       Add(In, Line.Number, "second key",
-          "a second \"" + std::string(Line.Name) + "\" in [config] (the first is on line " +
+          "a second \"" + std::string(Line.Name) + "\" " + Where + " (the first is on line " +
               std::to_string((*Earlier)->Number) + "): the reader takes the first" +
               ((*Earlier)->HasEquals ? "" : ", which has no \"=\", so the key keeps its default") +
               ", and this line is never read");
@@ -483,7 +448,7 @@ void GroupSection(Search& In) {
                                  [&](const GroupCuts::ShortList& Each) { return Each.Place == Index; });
     bool Twice = false;
     for (std::size_t Before = 0; Before < Index && !Twice; ++Before) {
-      if (!SameName(Listed[Before]->Name, Group.Name)) continue;
+      if (!SameProfileName(Listed[Before]->Name, Group.Name)) continue;
       Twice = true;
       Add(In, Line.Number, "group named twice",
           Name + " is named twice (first on line " + std::to_string(Listed[Before]->Number) +
@@ -505,7 +470,7 @@ void GroupSection(Search& In) {
       Add(In, Line.Number, "empty list",
           Name + " has nothing after \"=\": its one mask is the empty one, which fits no name");
     if (std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
-                    [&](std::string_view Key) { return SameName(Key, Group.Name); }))
+                    [&](std::string_view Key) { return SameProfileName(Key, Group.Name); }))
       Add(In, Line.Number, "setting in group",
           Name + " has the name of a [config] key: in [group] it is a group, not that setting");
 
@@ -535,7 +500,7 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "comma",
             MaskName + " holds a comma: masks are separated by \";\", so it is one mask, which fits only names "
                        "that hold a comma");
-      if (const std::string_view Inner = Trim(Mask);
+      if (const std::string_view Inner = TrimProfileBlanks(Mask);
           (Inner.find(" *") != std::string_view::npos || Inner.find("\t*") != std::string_view::npos) &&
           LooksLikeMasksInARow(Inner))
         Add(In, Line.Number, "blank between masks",
@@ -596,16 +561,17 @@ std::string_view NearestName(std::string_view Name, const std::vector<std::strin
   return {};
 }
 
-std::vector<Slip> FindSlips(const std::string& ConfigPath, const PluginSettings& Settings) {
-  const std::string Bytes = ReadFileBytes(ConfigPath);
-  std::string Text;
-  if (Bytes.starts_with("\xFF\xFE"))
-    Text = TextFromUtf16(std::string_view(Bytes).substr(2), false);
-  else if (Bytes.starts_with("\xFE\xFF"))
-    Text = TextFromUtf16(std::string_view(Bytes).substr(2), true);
-  else
-    Text = Bytes;
-  Search In{ScanLines(Text), Settings, ReadProfileFile(ConfigPath), ReadGroupCuts(ConfigPath), {}};
+std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts) {
+  const ProfileReading Reading = ReadProfileLines(File);
+  Search In{NumberedLines(Reading), Settings, File, Cuts, {}, {}};
+  const std::string_view Text = Reading.Text;
+  // The first line read again without the mark, by the same reader.
+  ProfileFile Unmarked;
+  if (Text.starts_with(Utf8Mark)) {
+    Unmarked = ParseProfile(std::string(In.Lines.front().Text.substr(Utf8Mark.size())));
+    const ProfileReading Line = ReadProfileLines(Unmarked);
+    if (!Line.Lines.empty() && Line.Lines.front().IsHeader) In.Hidden = Line.Lines.front();
+  }
   if (Text.starts_with(Utf8Mark)) MarkSlip(In);
   NamelessPart(In);
   Headers(In);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/PluginSettings.h"
+#include "config/Profile.h"
 
 namespace quorvel::host {
 
@@ -18,10 +19,10 @@ struct Slip {
   std::string Text;       // what it is and what the module does with it
 };
 
-// Every slip of the file at ConfigPath, by line. Settings are those that the
-// module reads from that file (ReadPluginSettingsFrom). A file that is
-// absent has none.
-std::vector<Slip> FindSlips(const std::string& ConfigPath, const PluginSettings& Settings);
+// Every slip of a quorvel.ini, by line, from File, the module's one reading
+// of it: its lines as the reader took them, and Settings and Cuts, which the
+// module reads from it (PluginSettingsOf). A file that is absent has none.
+std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts);
 
 // The name of Known nearest to Name, A to Z folded, when it is near enough
 // to be the one meant; empty otherwise.

@@ -12,6 +12,7 @@
 #include "Json.h"
 #include "config/PathText.h"
 #include "config/PluginSettings.h"
+#include "config/Profile.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 #include "platform/Platform.h"
@@ -453,8 +454,9 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
   // The settings that the module reads: the file beside it.
   const std::string ConfigPath =
       ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), LeadBytes)) + "quorvel.ini";
-  const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPath);
-  const GroupCuts Cuts = ReadGroupCuts(ConfigPath);
+  // One reading of the file gives the settings and the cuts alike.
+  GroupCuts Cuts;
+  const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(ConfigPath), &Cuts);
   const std::vector<OfferedField> Fields = ListOfferedFields(Plugin);
   const std::string FieldName = !Fields.empty() ? Fields.front().Name : std::string();
 

@@ -1268,7 +1268,7 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "first header",
         "line 2: max=big: the integer rule refuses \"big\" (it is not an integer: decimal with an optional sign, or "
         "hexadecimal after $, x, X, 0x or 0X), so max reads as its default 3: sizes go up to \"M\"",
-        "line 3: the key \"lst\" in [config] is not read: " + Keys + "; did you mean \"last\"?"}},
+        "line 3: the key \"lst\" before any section header is not read: " + Keys + "; did you mean \"last\"?"}},
       {"a UTF-8 mark before a comment", "\xEF\xBB\xBF; settings\n[group]\nA=*.a\n",
        {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
         "line; a section header there would be lost: save the file without the mark"}},

@@ -337,8 +337,8 @@ TEST(Mask, CompiledStepsCarryFoldedBytesAndSets) {
   EXPECT_EQ(Steps[4], (MaskStep{.Kind = MaskStepKind::End}));
 }
 
-// Steps and sets kept inside the record and on the heap all survive a copy and
-// a move, and a compiled mask answers the same however often it is asked.
+// The steps, and the sets that they hold, survive a copy and a move, and a
+// compiled mask answers the same however often it is asked.
 TEST(Mask, CopiedAndMovedMasksKeepTheirSteps) {
   struct Case {
     std::string Mask;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "ProfileTestSupport.h"
 #include "SystemProfileReader.h"
 #include "config/Profile.h"
+#include "config/ProfileLines.h"
 
 namespace quorvel {
 namespace {
@@ -380,6 +383,83 @@ TEST(ProfileReader, KeyListIsTheListingUpToItsFirstEmptyName) {
       EXPECT_EQ(std::vector<std::string>(Keys.begin(), Keys.end()), Expected);
     }
   }
+}
+
+// `check` takes every header and entry from the reader's lines
+// (ReadProfileLines). On every file of the table and of the fuzz corpus,
+// each section that a lookup reads holds, as lines, what the lookups and the
+// listing find there: the listed names in order, and for each entry's name
+// the value of the first entry of that name.
+void ExpectLinesAsLookedUp(const ProfileFile& File) {
+  const ProfileReading Reading = ReadProfileLines(File);
+  std::size_t After = 0;
+  for (const ProfileLine& Line : Reading.Lines) {
+    // Each line is the text where it begins, trimmed, and follows the last.
+    EXPECT_GE(Line.Begin, After);
+    ASSERT_LE(Line.Begin + Line.Text.size(), Reading.Text.size());
+    EXPECT_EQ(Reading.Text.substr(Line.Begin, Line.Text.size()), Line.Text);
+    EXPECT_EQ(TrimProfileBlanks(Line.Text), Line.Text);
+    EXPECT_FALSE(Line.Text.empty());
+    After = Line.Begin + Line.Text.size();
+  }
+  // The sections that lookups of their names read: the first header of each
+  // name that a lookup can ask for, and the nameless part when no "[]" stands.
+  std::vector<std::pair<std::string_view, std::size_t>> Read;
+  bool EmptyHeader = false;
+  for (const ProfileLine& Line : Reading.Lines) {
+    if (!Line.IsHeader) continue;
+    EmptyHeader = EmptyHeader || Line.Name.empty();
+    const bool First = std::none_of(Read.begin(), Read.end(),
+                                    [&](const auto& Each) { return SameProfileName(Each.first, Line.Name); });
+    if (First && TrimProfileBlanks(Line.Name) == Line.Name) Read.emplace_back(Line.Name, Line.Section);
+  }
+  if (!EmptyHeader) Read.emplace_back("", 0);
+  for (const auto& [Section, Index] : Read) {
+    SCOPED_TRACE("section [" + std::string(Section) + "]");
+    std::vector<const ProfileLine*> Entries, Listed;
+    for (const ProfileLine& Line : Reading.Lines) {
+      if (Line.IsHeader || Line.Section != Index) continue;
+      Entries.push_back(&Line);
+      if (Line.HasEquals && !Line.Name.starts_with(';')) Listed.push_back(&Line);
+    }
+    // The key list: the listed names up to the first empty one, the last cut
+    // short where the listing is full.
+    const std::vector<std::string_view> Keys = ListProfileKeys(File, Section);
+    ASSERT_LE(Keys.size(), Listed.size());
+    for (std::size_t Key = 0; Key < Keys.size(); ++Key) {
+      if (Key + 1 < Keys.size()) EXPECT_EQ(Keys[Key], Listed[Key]->Name);
+      else EXPECT_EQ(Keys[Key], Listed[Key]->Name.substr(0, Keys[Key].size()));
+    }
+    if (Keys.size() < Listed.size()) {
+      std::size_t Bytes = 0;
+      for (const std::string_view Key : Keys) Bytes += Key.size() + 1;
+      EXPECT_TRUE(Listed[Keys.size()]->Name.empty() || Bytes >= ListingBufferSize - 2);
+    }
+    // Each entry's name looked up: the first entry of that name decides.
+    for (const ProfileLine* Entry : Entries) {
+      const std::string_view Key = TrimProfileBlanks(Entry->Name);
+      const auto First = std::find_if(Entries.begin(), Entries.end(),
+                                      [&](const ProfileLine* Each) { return SameProfileName(Each->Name, Key); });
+      const std::string_view Expected =
+          First != Entries.end() && (*First)->HasEquals ? (*First)->Value.substr(0, ValueBufferSize - 1) : "\x01";
+      EXPECT_EQ(ReadProfileText(File, Section, Entry->Name, "\x01"), Expected) << "key \"" << Entry->Name << '"';
+    }
+  }
+}
+
+TEST(ProfileReader, ItsLinesAreWhatItsLookupsAndListingsFind) {
+  for (const IniCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Title);
+    ExpectLinesAsLookedUp(ParseProfile(Case.File));
+  }
+  std::size_t Corpus = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(SourcePath(QUORVEL_PROFILE_CORPUS))) {
+    SCOPED_TRACE(Entry.path().filename().string());
+    std::ifstream In(Entry.path(), std::ios::binary);
+    ExpectLinesAsLookedUp(ParseProfile(std::string(std::istreambuf_iterator<char>(In), {})));
+    ++Corpus;
+  }
+  EXPECT_GT(Corpus, 5u);
 }
 
 }  // namespace

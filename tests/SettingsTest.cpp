@@ -44,6 +44,15 @@ PluginSettings ReadFromText(std::string_view Text) {
   return ReadPluginSettingsFrom(Path);
 }
 
+// What the limits cut from the groups of the file at Path, gathered as the
+// settings are read; the settings are the same whether asked for or not.
+GroupCuts CutsOf(const std::string& Path) {
+  GroupCuts Cuts;
+  const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(Path), &Cuts);
+  ExpectSettings(Settings, ReadPluginSettingsFrom(Path));
+  return Cuts;
+}
+
 // The expected groups, their texts written in place.
 PluginSettings WithGroups(std::vector<GroupEntry> Groups) {
   PluginSettings Settings;
@@ -282,7 +291,7 @@ TEST(Settings, TheListingLimitLeavesOutTheCutNameAndAllAfterIt) {
     if (!Groups.empty()) {
       EXPECT_EQ(Groups.back(), C.Last);
     }
-    const GroupCuts Cuts = ReadGroupCuts(Path);
+    const GroupCuts Cuts = CutsOf(Path);
     EXPECT_EQ(Cuts.GroupsLeftOut, C.LeftOut);
     EXPECT_TRUE(Cuts.ShortLists.empty());
   }
@@ -317,7 +326,7 @@ TEST(Settings, AMaskListOverTheValueLimitKeepsItsWholeMasks) {
     Expected.push_back({"Last", "*.l"});
     EXPECT_EQ(GroupsOf(ReadPluginSettingsFrom(Path)), Expected);
     // Both keys of the name look up the first one's list, and both lose masks.
-    const GroupCuts Cuts = ReadGroupCuts(Path);
+    const GroupCuts Cuts = CutsOf(Path);
     EXPECT_EQ(Cuts.GroupsLeftOut, 0u);
     ASSERT_EQ(Cuts.ShortLists.size(), 2u);
     for (std::size_t Index = 0; Index < 2; ++Index) {

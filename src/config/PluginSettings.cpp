@@ -53,11 +53,11 @@ std::vector<std::string_view> GroupNames(const ProfileFile& File) {
   return Names;
 }
 
-}  // namespace
-
-PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
-  // The file is read once, and every value below is taken from that reading.
-  ProfileFile File = ReadProfileFile(ConfigPath);
+// The settings of File, and with Cuts what the limits cut from its groups,
+// noted as each group is read. A request notes nothing, and its walk holds
+// no noting at all.
+template <bool NoteCuts>
+PluginSettings ReadSettings(ProfileFile File, GroupCuts* Cuts) {
   // The members are made in order from what the lookups give.
   PluginSettings Settings{
       .FallbackGroup = std::string(ReadProfileText(File, "config", "last", "z")),
@@ -73,15 +73,23 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
       .GroupTexts = {}};
   const std::vector<std::string_view> Names = GroupNames(File);
   Settings.GroupFolders = ReadProfileInteger(File, "config", "directory", 0) != 0;
+  if constexpr (NoteCuts) *Cuts = {.GroupsLeftOut = FindKeyListCut(File, "group").KeysLeftOut, .ShortLists = {}};
 
   // Each group's mask list is the text that a lookup of its name gives. A
   // list that the lookup cut keeps only its whole masks, as the piece at the
   // cut is no mask; with none it can fit nothing, and is no group.
   Settings.Groups.reserve(Names.size());
-  for (const std::string_view Name : Names) {
+  for (const std::string_view& Name : Names) {
     std::string_view MaskList = ReadProfileText(File, "group", Name, "*.*");
     if (const std::optional<std::string_view> Whole = CutMaskList(File, Name, MaskList)) {
       const std::optional<std::string_view> Kept = WholeMasks(*Whole);
+      if constexpr (NoteCuts) {
+        const std::size_t MasksKept = Kept ? CountMasks(*Kept) : 0;
+        Cuts->ShortLists.push_back({.Place = static_cast<std::size_t>(&Name - Names.data()),
+                                    .Name = std::string(Name),
+                                    .MasksKept = MasksKept,
+                                    .MasksLost = CountMasks(*Whole) - MasksKept});
+      }
       if (!Kept) continue;
       MaskList = *Kept;
     }
@@ -93,22 +101,16 @@ PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   return Settings;
 }
 
-GroupCuts ReadGroupCuts(const std::string& ConfigPath) {
-  const ProfileFile File = ReadProfileFile(ConfigPath);
-  GroupCuts Cuts{.GroupsLeftOut = FindKeyListCut(File, "group").KeysLeftOut, .ShortLists = {}};
-  const std::vector<std::string_view> Names = GroupNames(File);
-  for (std::size_t Place = 0; Place < Names.size(); ++Place) {
-    const std::optional<std::string_view> Whole =
-        CutMaskList(File, Names[Place], ReadProfileText(File, "group", Names[Place], "*.*"));
-    if (!Whole) continue;
-    const std::optional<std::string_view> Kept = WholeMasks(*Whole);
-    const std::size_t MasksKept = Kept ? CountMasks(*Kept) : 0;
-    Cuts.ShortLists.push_back({.Place = Place,
-                               .Name = std::string(Names[Place]),
-                               .MasksKept = MasksKept,
-                               .MasksLost = CountMasks(*Whole) - MasksKept});
-  }
-  return Cuts;
+}  // namespace
+
+PluginSettings PluginSettingsOf(ProfileFile File, GroupCuts* Cuts) {
+  if (Cuts == nullptr) return ReadSettings<false>(std::move(File), nullptr);
+  return ReadSettings<true>(std::move(File), Cuts);
+}
+
+PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
+  // The file is read once, and every value is taken from that reading.
+  return ReadSettings<false>(ReadProfileFile(ConfigPath), nullptr);
 }
 
 PluginSettings ReadPluginSettings() {

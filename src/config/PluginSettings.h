@@ -4,10 +4,11 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "config/Profile.h"
 
 namespace quorvel {
 
@@ -25,10 +26,10 @@ struct PluginSettings {
   bool GroupFolders = false;
   std::vector<GroupEntry> Groups;
   // What the texts of Groups point into when they were read from a file: the
-  // reader's one reading of it (ProfileFile), shared by every copy of these
-  // settings, so that no text is copied. Groups set up by other means point at texts that
+  // reader's one reading of it, shared by every copy of these settings, so
+  // that no text is copied. Groups set up by other means point at texts that
   // must outlive the settings.
-  std::shared_ptr<const void> GroupTexts;
+  ProfileFile GroupTexts;
 };
 
 // The folder of the plugin's own module file with its trailing separator;
@@ -68,7 +69,9 @@ struct GroupCuts {
   std::vector<ShortList> ShortLists;  // in file order
 };
 
-// The cuts of the file at ConfigPath, read as ReadPluginSettingsFrom reads it.
-GroupCuts ReadGroupCuts(const std::string& ConfigPath);
+// The settings of a reading of quorvel.ini that is already made, which they
+// then keep, as ReadPluginSettingsFrom reads them from the file; with Cuts,
+// also what the limits cut from its groups, found as the groups are read.
+PluginSettings PluginSettingsOf(ProfileFile File, GroupCuts* Cuts = nullptr);
 
 }  // namespace quorvel

@@ -95,13 +95,7 @@ constexpr std::size_t MaxListing = ListingBufferSize - 2;
 
 bool IsBlank(char Byte) noexcept { return IsProfileBlank(Byte); }
 
-inline std::string_view TrimBlanks(std::string_view Text) noexcept {
-  const char* Begin = Text.data();
-  const char* End = Begin + Text.size();
-  while (Begin != End && IsBlank(*Begin)) ++Begin;
-  while (End != Begin && IsBlank(End[-1])) --End;
-  return std::string_view(Begin, static_cast<std::size_t>(End - Begin));
-}
+std::string_view TrimBlanks(std::string_view Text) noexcept { return TrimProfileBlanks(Text); }
 
 // The first Byte in [Begin, End); End when there is none.
 const char* FindByte(const char* Begin, const char* End, char Byte) noexcept {
@@ -389,8 +383,8 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
   return ParseProfileInteger(ReadProfileText(File, Section, Key, "")).value_or(Default);
 }
 
-// The section of a listing is compared with A to Z folded but not trimmed.
-
+// The section of a listing is compared with A to Z folded, but unlike that
+// of a lookup it is not trimmed.
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section) {
   std::vector<std::string_view> Names;
   const std::optional<std::uint32_t> Found = FindSection(*File, Section);
@@ -403,19 +397,6 @@ std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::stri
     return true;
   });
   return Names;
-}
-
-std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Section) {
-  std::string Block;
-  const std::optional<std::uint32_t> Found = FindSection(*File, Section);
-  if (!Found) return Block;
-  WalkListing(*File, File->Sections[*Found], [&Block](std::string_view Name) {
-    Block.append(Name).push_back('\0');
-    return true;
-  });
-  // A list that fills the whole room loses its last zero byte.
-  if (Block.size() > MaxListing) Block.resize(MaxListing);
-  return Block;
 }
 
 KeyListCut FindKeyListCut(const ProfileFile& File, std::string_view Section) {
@@ -459,6 +440,36 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view Text) noexcept 
   if (!Value) return std::nullopt;
   std::int64_t Signed = Negative ? -static_cast<std::int64_t>(*Value) : static_cast<std::int64_t>(*Value);
   return static_cast<std::int32_t>(Signed);
+}
+
+bool SameProfileName(std::string_view Left, std::string_view Right) noexcept { return SameName(Left, Right); }
+
+// The lines are walked again as the parse walked them, so that the n-th line
+// is the n-th of the records that it made: the entries of the nameless part,
+// then each header and its entries.
+ProfileReading ReadProfileLines(const ProfileFile& File) {
+  const ParsedProfile& Profile = *File;
+  ProfileReading Reading{Profile.Bytes, {}};
+  Reading.Lines.reserve(Profile.Sections.size() - 1 + Profile.Entries.size());
+  const char* const Text = Profile.Bytes.data();
+  std::size_t Section = 0, Entry = 0;
+  ForEachProfileLine(Text, Text + Profile.Bytes.size(), FindByte, [&](const char* Begin, const char* End, bool) {
+    while (IsBlank(End[-1])) --End;
+    ProfileLine Line{.Begin = static_cast<std::size_t>(Begin - Text),
+                     .Text = std::string_view(Begin, static_cast<std::size_t>(End - Begin))};
+    if (Entry < Profile.Sections[Section].End) {
+      const ProfileEntry& Each = Profile.Entries[Entry++];
+      Line.Name = TextOf(Profile, Each.Name);
+      Line.HasEquals = Each.HasValue;
+      Line.Value = TextOf(Profile, Each.Value);
+    } else {
+      Line.IsHeader = true;
+      Line.Name = TextOf(Profile, Profile.Sections[++Section].Name);
+    }
+    Line.Section = Section;
+    Reading.Lines.push_back(Line);
+  });
+  return Reading;
 }
 
 }  // namespace quorvel

@@ -1,8 +1,9 @@
 // The reader of quorvel.ini, the same on every platform: a file read once for
 // a request, and the lookups, integers and key listings that the settings
 // are read with, answered from that one reading as GetPrivateProfileStringA
-// answers them from the file. The syntax it reads is described in
-// Profile.cpp.
+// answers them from the file; what its two limits cut; and its lines as it
+// read them, for telling a user about the file. The syntax it reads is
+// described in Profile.cpp.
 #pragma once
 
 #include <cstddef>
@@ -66,12 +67,6 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view Text) noexcept;
 // byte. The names are views of File.
 std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section);
 
-// The listing of Section as GetPrivateProfileStringA delivers it into a
-// buffer of 16,384 bytes: the bytes that its result counts, each name ended
-// by a zero byte, empty names included, a cut name at the end when the list
-// does not fit.
-std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Section);
-
 // How the listing's limit cuts the key list of Section: its first WholeNames
 // names are keys as the file holds them, and KeysLeftOut more keys follow
 // them in the section, up to its first empty name, the one cut short at the
@@ -86,5 +81,30 @@ KeyListCut FindKeyListCut(const ProfileFile& File, std::string_view Section);
 // the cut to 2047 bytes; nothing where the default applies.
 std::optional<std::string_view> ReadWholeProfileText(const ProfileFile& File, std::string_view Section,
                                                      std::string_view Key);
+
+// Whether a lookup takes the two names as one: A to Z folded, every other
+// byte exact.
+bool SameProfileName(std::string_view Left, std::string_view Right) noexcept;
+
+// A line of the file as the reader took it: a section header, or an entry of
+// the section above it. Its texts are views of the file's reading.
+struct ProfileLine {
+  std::size_t Begin = 0;   // the place of its first byte that is no blank, in ProfileReading::Text
+  std::string_view Text;   // the whole line, trimmed of blanks
+  bool IsHeader = false;
+  std::string_view Name;   // the header's or the entry's name, trimmed and ended at a zero byte
+  bool HasEquals = false;  // an entry with "=", which has a value
+  std::string_view Value;  // an entry's value, trimmed, ended at a zero byte, its quotes gone; not cut
+  std::size_t Section = 0; // the header above it (a header's own), from 1 in file order; 0 before the first
+};
+
+// The lines of one reading, in file order, the empty ones left out; and the
+// text they lie in, the file as 8-bit text (made from UTF-16 when the file
+// has that mark). Every entry that a lookup or listing finds is one of them.
+struct ProfileReading {
+  std::string_view Text;
+  std::vector<ProfileLine> Lines;
+};
+ProfileReading ReadProfileLines(const ProfileFile& File);
 
 }  // namespace quorvel

@@ -1,11 +1,14 @@
 // The lines of a profile text, as the reader walks them: every CR and every
 // LF ends a line, in any mix, and a line that is empty once its blanks are
-// gone is no line. The reader parses them (Profile.cpp); nothing else
-// splits a profile into lines.
+// gone is no line. The reader parses them (Profile.cpp) and hands them out
+// as it read them (ReadProfileLines); nothing else splits a profile into
+// lines.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quorvel {
 
@@ -18,6 +21,15 @@ inline constexpr std::uint64_t ProfileBlankBits =
 inline bool IsProfileBlank(char Byte) noexcept {
   const auto Code = static_cast<unsigned char>(Byte);
   return Code <= ' ' && (ProfileBlankBits >> Code & 1) != 0;
+}
+
+// Text without the blanks at either end.
+inline std::string_view TrimProfileBlanks(std::string_view Text) noexcept {
+  const char* Begin = Text.data();
+  const char* End = Begin + Text.size();
+  while (Begin != End && IsProfileBlank(*Begin)) ++Begin;
+  while (End != Begin && IsProfileBlank(End[-1])) --End;
+  return std::string_view(Begin, static_cast<std::size_t>(End - Begin));
 }
 
 // Whether Byte is a blank or a line end: what stands between one line's last
