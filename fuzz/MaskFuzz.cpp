@@ -11,18 +11,12 @@
 #include <string_view>
 
 #include "../tests/MaskOracle.h"
+#include "../tests/TestSupport.h"
 #include "grouping/Mask.h"
 
 namespace {
 
 using namespace quorvel;
-
-LeadByteSet Cp932LeadBytes() {
-  LeadByteSet Set;
-  for (unsigned Byte = 0x81; Byte <= 0x9F; ++Byte) Set[Byte] = true;
-  for (unsigned Byte = 0xE0; Byte <= 0xFC; ++Byte) Set[Byte] = true;
-  return Set;
-}
 
 [[noreturn]] void Disagree(const char* What, std::string_view Mask, std::string_view Name) {
   std::fprintf(stderr, "%s: mask of %zu bytes, name of %zu bytes\n", What, Mask.size(), Name.size());

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/ProfileTestSupport.h"
+#include "../tests/TestSupport.h"
 #include "config/Profile.h"
 
 namespace {

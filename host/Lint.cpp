@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Columns.h"
+#include "Shadow.h"
 #include "config/PathText.h"
 #include "config/Profile.h"
 #include "config/ProfileLines.h"
@@ -125,15 +126,6 @@ std::string IntegerRefusal(std::string_view Text) {
   return "it is not an integer: decimal with an optional sign, or hexadecimal after $, x, X, 0x or 0X";
 }
 
-// The byte of Mask at which a path separator stands, not counting the second
-// byte of a double-byte character; npos when there is none.
-std::size_t SeparatorIn(std::string_view Mask, const LeadByteSet& LeadBytes) {
-  const std::string_view Separators = PathSeparators();
-  for (std::size_t Index = 0; Index < Mask.size(); ++Index)
-    if (Separators.find(Mask[Index]) != std::string_view::npos && !IsTrailByte(Mask, Index, LeadBytes)) return Index;
-  return std::string_view::npos;
-}
-
 // Whether a full path may begin as Mask does: with a wildcard, or with "/"
 // on POSIX, a drive ("C:") or "\\\\" on Windows.
 bool MayBeginAFullPath(std::string_view Mask) {
@@ -142,19 +134,21 @@ bool MayBeginAFullPath(std::string_view Mask) {
   return Mask.starts_with("\\\\") || (Mask.size() > 1 && Mask[1] == ':');
 }
 
-// Whether Mask holds a "," that is no member of a set.
-bool CommaOutsideSet(std::string_view Mask) {
+// The first byte of Bytes in Mask that is no member of a set: a ",", or a
+// "|", "(" or ")", the marks of alternatives in other pattern languages, all
+// of them plain bytes here.
+std::optional<char> OutsideSet(std::string_view Mask, std::string_view Bytes) {
   bool InSet = false;
   for (const char Byte : Mask) {
     if (InSet) {
       InSet = Byte != ']';
     } else if (Byte == '[') {
       InSet = true;
-    } else if (Byte == ',') {
-      return true;
+    } else if (Bytes.find(Byte) != std::string_view::npos) {
+      return Byte;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 // Whether Mask, trimmed, reads as masks that blanks rather than ";"
@@ -374,6 +368,34 @@ void ConfigSection(Search& In) {
   IntegerKey(In, "directory", 0, "folders get the empty Group");
 }
 
+// The groups that never get a file, or with ForFolders a folder, and the
+// groups that take what their masks fit. LineOf gives each group's line.
+void ShadowSlips(Search& In, const std::vector<std::size_t>& LineOf, bool ForFolders) {
+  const std::vector<GroupEntry>& Groups = In.Settings.Groups;
+  for (const Shadowed& Each : FindShadowedGroups(Groups, ForFolders, UserLeadBytes())) {
+    const auto GroupText = [&](std::size_t Group) {
+      return "the group " + Quoted(Groups[Group].Name) + " on line " + std::to_string(LineOf[Group]);
+    };
+    const std::vector<std::string_view> Masks = SplitMaskList(Groups[Each.Group].MaskList);
+    const auto Under = [&](const Cover& By) {
+      return Quoted(Masks[By.Mask]) + " under " + Quoted(SplitMaskList(Groups[By.ByGroup].MaskList)[By.ByMask]);
+    };
+    const bool OneGroup = std::all_of(Each.Covers.begin(), Each.Covers.end(),
+                                      [&](const Cover& By) { return By.ByGroup == Each.Covers.front().ByGroup; });
+    std::string Pairs;
+    for (const Cover& By : Each.Covers)
+      Pairs += (Pairs.empty() ? "" : "; ") + Under(By) + (OneGroup ? "" : " of " + GroupText(By.ByGroup));
+    const std::string Who = ForFolders ? "folder" : "file";
+    const std::string Where = ForFolders ? "before" : "after";
+    Add(In, LineOf[Each.Group], ForFolders ? "shadowed folder group" : "shadowed group",
+        "the group " + Quoted(Groups[Each.Group].Name) + " never gets a " + Who + ": every " +
+            (ForFolders ? "path" : "name") + " that its masks fit, " +
+            (OneGroup ? GroupText(Each.Covers.front().ByGroup) + " " + Where + " it fits too (" + Pairs + ")"
+                      : "groups " + Where + " it fit too (" + Pairs + ")") +
+            ", and a " + Who + " takes the " + (ForFolders ? "first" : "last") + " group that fits");
+  }
+}
+
 void GroupSection(Search& In) {
   const std::vector<IniLine>& Lines = In.Lines;
   const PluginSettings& Settings = In.Settings;
@@ -496,7 +518,12 @@ void GroupSection(Search& In) {
                 (MaskIndex + 1 < Masks.size() && LooksLikeWords(Masks[MaskIndex + 1])
                      ? ": a \";\" inside a value separates masks and begins no comment"
                      : ""));
-      if (CommaOutsideSet(Mask))
+      if (const std::optional<char> Byte = OutsideSet(Mask, "|()"))
+        Add(In, Line.Number, "alternation",
+            MaskName + " holds " + Quoted(std::string(1, *Byte)) +
+                ": a mask has no alternatives and no parentheses, so it is one mask, which fits only names that "
+                "hold that byte: masks are separated by \";\"");
+      if (OutsideSet(Mask, ","))
         Add(In, Line.Number, "comma",
             MaskName + " holds a comma: masks are separated by \";\", so it is one mask, which fits only names "
                        "that hold a comma");
@@ -534,6 +561,15 @@ void GroupSection(Search& In) {
                 Count(FileGroupsAbove, "group", "groups") + " above; the fallback for the rest is \"last\"");
     }
   }
+
+  // The groups that can never win; with a malformed mask every request fails anyway.
+  if (std::any_of(In.Found.begin(), In.Found.end(), [](const Slip& Each) { return Each.Kind == "malformed mask"; }))
+    return;
+  std::vector<std::size_t> LineOf(Settings.Groups.size());
+  for (std::size_t Index = 0; Index < Listed.size(); ++Index)
+    if (GroupOf[Index]) LineOf[*GroupOf[Index]] = Listed[Index]->Number;
+  ShadowSlips(In, LineOf, false);
+  if (Settings.GroupFolders) ShadowSlips(In, LineOf, true);
 }
 
 }  // namespace

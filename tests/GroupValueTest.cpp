@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ProfileTestSupport.h"
+#include "TestSupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1317,6 +1317,24 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "no such file gets any of the 1 group above; the fallback for the rest is \"last\""}},
       {"a group with nothing after =", "[group]\nDocs=\nTexts=*.txt\n",
        {"line 2: the group \"Docs\" has nothing after \"=\": its one mask is the empty one, which fits no name"}},
+      {"a group under a later one that takes its files", "[group]\nManuals=*.1.gz\nArchives=*.gz\n",
+       {"line 2: the group \"Manuals\" never gets a file: every name that its masks fit, the group \"Archives\" on line "
+        "3 after it fits too (\"*.1.gz\" under \"*.gz\"), and a file takes the last group that fits"}},
+      {"groups under later ones, a to z folded", "[group]\nPhotos=IMG_*.jpg\nPictures=*.jpg\nBuild=Makefile;*.mk\n"
+       "Make=make*\nMk=*.MK\n",
+       {"line 2: the group \"Photos\" never gets a file: every name that its masks fit, the group \"Pictures\" on line "
+        "3 after it fits too (\"IMG_*.jpg\" under \"*.jpg\"), and a file takes the last group that fits",
+        "line 4: the group \"Build\" never gets a file: every name that its masks fit, groups after it fit too "
+        "(\"Makefile\" under \"make*\" of the group \"Make\" on line 5; \"*.mk\" under \"*.MK\" of the group \"Mk\" on "
+        "line 6), and a file takes the last group that fits"}},
+      {"a folder group under one before it", "[config]\ndirectory=1\n[group]\nAll=*\nDocs=*.txt\n",
+       {"line 5: the group \"Docs\" never gets a folder: every path that its masks fit, the group \"All\" on line 4 "
+        "before it fits too (\"*.txt\" under \"*\"), and a folder takes the first group that fits"}},
+      {"masks written with | and parentheses", "[group]\nScripts=*.sh|*.py\nC=*.(c|h)\n",
+       {"line 2: the group \"Scripts\", mask 1 \"*.sh|*.py\" holds \"|\": a mask has no alternatives and no "
+        "parentheses, so it is one mask, which fits only names that hold that byte: masks are separated by \";\"",
+        "line 3: the group \"C\", mask 1 \"*.(c|h)\" holds \"(\": a mask has no alternatives and no parentheses, so "
+        "it is one mask, which fits only names that hold that byte: masks are separated by \";\""}},
       {"keys before any section", "last=x\nmax=2\n[group]\nA=*.a\n",
        {"line 1: \"last=x\" stands before any section header, so it is never read, nor 1 line after it up to the "
         "first header"}},
@@ -1370,7 +1388,15 @@ TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
                                  std::string("[group]\nCopies=Copy of *;* - Copy.*;*.bak\n"),
                                  // Dot-files named whole, with no extension mask beside them.
                                  std::string("[group]\nDot files=.bashrc;.env;.gitignore\n"),
-                                 std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\nAll=*\n"}) {
+                                 std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\nAll=*\n",
+                                 // Every group wins some name: the narrower after the wider, overlaps, a
+                                 // mask beside the covered one, "|" inside a set, and groups that only
+                                 // a mask of several star groups would cover.
+                                 std::string("[group]\nArchives=*.gz\nManuals=*.1.gz\n"),
+                                 std::string("[group]\nA=a*\nB=*b\nPictures=IMG_*.jpg;*.png\nJpeg=*.jpg\n"),
+                                 std::string("[group]\nBars=[|]x;[(]*\n"),
+                                 std::string("[group]\nAb=a*b\nAny=*a*b*\n"),
+                                 std::string("[config]\ndirectory=1\n[group]\nA=a*\nB=*b\nTexts=*.txt;\n")}) {
     SCOPED_TRACE(Ini);
     WriteConfig(Ini);
     const ProgramRun Run = RunHost({"check", "--module", Module});

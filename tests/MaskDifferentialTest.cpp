@@ -10,6 +10,7 @@
 
 #include "MaskOracle.h"
 #include "ModuleConfig.h"
+#include "TestSupport.h"
 #include "grouping/Mask.h"
 #include "plugin/Exports.h"
 #include "plugin/PluginField.h"
@@ -21,28 +22,6 @@ const std::string SingleByteAlphabet = "abAB.x*?[]!- ";
 // Two lead bytes and a trail byte that is no lead byte; the other bytes of
 // the alphabet serve as trail bytes too, "]" and "a" among them.
 const std::string DoubleByteAlphabet = SingleByteAlphabet + "\x81\xE0\x40";
-
-LeadByteSet Cp932LeadBytes() {
-  LeadByteSet Set;
-  for (unsigned Byte = 0x81; Byte <= 0x9F; ++Byte) Set[Byte] = true;
-  for (unsigned Byte = 0xE0; Byte <= 0xFC; ++Byte) Set[Byte] = true;
-  return Set;
-}
-
-// The same sequence on every platform: only the engine's raw output is used.
-class Random {
- public:
-  explicit Random(std::uint32_t Seed) : Engine(Seed) {}
-  std::size_t Below(std::size_t Bound) { return Engine() % Bound; }
-  std::string Text(const std::string& Alphabet, std::size_t MaxLength) {
-    std::string Out(Below(MaxLength + 1), ' ');
-    for (char& C : Out) C = Alphabet[Below(Alphabet.size())];
-    return Out;
-  }
-
- private:
-  std::mt19937 Engine;
-};
 
 // A name made from the mask, so that many names fit or nearly fit: stars
 // become runs of up to MaxRun bytes; other bytes are kept, or, once in Odds,
@@ -63,21 +42,6 @@ std::string NameLike(Random& R, const std::string& Mask, const std::string& Alph
     }
   }
   return Name;
-}
-
-std::string Shown(std::string_view Text) {
-  std::string Out;
-  for (const char C : Text) {
-    const auto Byte = static_cast<unsigned char>(C);
-    if (Byte >= 0x20 && Byte < 0x7F) {
-      Out += C;
-    } else {
-      Out += "\\x";
-      Out += "0123456789ABCDEF"[Byte >> 4];
-      Out += "0123456789ABCDEF"[Byte & 15];
-    }
-  }
-  return Out;
 }
 
 struct Tally {

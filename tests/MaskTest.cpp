@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace quorvel {
 namespace {
 
@@ -13,31 +15,6 @@ std::string Repeat(std::string_view Piece, int Times) {
   std::string Text;
   for (int Index = 0; Index < Times; ++Index) Text += Piece;
   return Text;
-}
-
-// Byte strings are shown with their high bytes escaped.
-std::string Shown(std::string_view Text) {
-  std::string Out;
-  for (const char C : Text) {
-    const auto Byte = static_cast<unsigned char>(C);
-    if (Byte >= 0x20 && Byte < 0x7F) {
-      Out += C;
-    } else {
-      const char* Hex = "0123456789ABCDEF";
-      Out += "\\x";
-      Out += Hex[Byte >> 4];
-      Out += Hex[Byte & 15];
-    }
-  }
-  return Out;
-}
-
-// The lead bytes of code page 932 (Shift JIS).
-LeadByteSet Cp932LeadBytes() {
-  LeadByteSet Set;
-  for (unsigned Byte = 0x81; Byte <= 0x9F; ++Byte) Set[Byte] = true;
-  for (unsigned Byte = 0xE0; Byte <= 0xFC; ++Byte) Set[Byte] = true;
-  return Set;
 }
 
 struct FitsCase {

@@ -1,7 +1,7 @@
 // The plugin as the host sees it, through the two exported functions.
 #include <gtest/gtest.h>
 
-#include "ProfileTestSupport.h"
+#include "TestSupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ProfileTestSupport.h"
+#include "TestSupport.h"
 #include "SystemProfileReader.h"
 #include "config/Profile.h"
 
@@ -42,21 +42,6 @@ using namespace std::literals;
 
 constexpr std::uint32_t Seed = 20261220;
 constexpr int FileCount = 300;
-
-// The same sequence on every platform: only the engine's raw output is used.
-class Random {
- public:
-  explicit Random(std::uint32_t From) : Engine(From) {}
-  std::size_t Below(std::size_t Bound) { return Engine() % Bound; }
-  bool OneIn(std::size_t Odds) { return Below(Odds) == 0; }
-  template <typename T>
-  const T& Pick(const std::vector<T>& Choices) {
-    return Choices[Below(Choices.size())];
-  }
-
- private:
-  std::mt19937 Engine;
-};
 
 // Bytes from 0x80 up that read back as themselves: in code page 932 the
 // single-byte katakana and whole characters whose trail byte is 0x80 or
@@ -241,22 +226,6 @@ std::vector<Asked> Questions(Random& R, const RandomFile& File, const ProfileFil
   return List;
 }
 
-std::string Shown(std::string_view Text, std::size_t Limit = 600) {
-  std::string Out;
-  for (const char Byte : Text.substr(0, Limit)) {
-    const auto Code = static_cast<unsigned char>(Byte);
-    if (Code >= 0x20 && Code < 0x7F && Byte != '\\') {
-      Out += Byte;
-    } else {
-      char Escaped[8];
-      std::snprintf(Escaped, sizeof Escaped, "\\x%02X", Code);
-      Out += Escaped;
-    }
-  }
-  if (Text.size() > Limit) Out += "... (" + std::to_string(Text.size()) + " bytes)";
-  return Out;
-}
-
 // A listing up to its first empty name, when it has one.
 std::string_view UpToEmptyName(std::string_view Block) {
   if (Block.starts_with('\0')) return {};
@@ -287,10 +256,10 @@ TEST(ProfileDifferential, OurReaderAnswersAsTheSystemReaderOnRandomFiles) {
         const std::string Theirs = SystemValue(Path, Section, std::string(Keys[Key]), "dflt");
         if (Text == Theirs) continue;
         ++Failures;
-        ADD_FAILURE() << "seed " << Seed << ", file " << Index << " (" << Path << "): \"" << Shown(File.Bytes)
-                      << "\"\n  value of listed key " << Key << " of [" << Shown(Section) << "] \""
-                      << Shown(Keys[Key]) << "\"\n  ours:   \"" << Shown(Text) << "\"\n  system: \""
-                      << Shown(Theirs) << "\"";
+        ADD_FAILURE() << "seed " << Seed << ", file " << Index << " (" << Path << "): \"" << Shown(File.Bytes, 600)
+                      << "\"\n  value of listed key " << Key << " of [" << Shown(Section, 600) << "] \""
+                      << Shown(Keys[Key], 600) << "\"\n  ours:   \"" << Shown(Text, 600) << "\"\n  system: \""
+                      << Shown(Theirs, 600) << "\"";
       }
     }
     for (const Asked& Question : Questions(R, File, Ours)) {
@@ -304,12 +273,12 @@ TEST(ProfileDifferential, OurReaderAnswersAsTheSystemReaderOnRandomFiles) {
       if (Mine == Theirs || (Question.Listing && UpToEmptyName(Mine) != Mine && UpToEmptyName(Mine) == UpToEmptyName(Theirs)))
         continue;
       ++Failures;
-      ADD_FAILURE() << "seed " << Seed << ", file " << Index << " (" << Path << "): \"" << Shown(File.Bytes)
+      ADD_FAILURE() << "seed " << Seed << ", file " << Index << " (" << Path << "): \"" << Shown(File.Bytes, 600)
                     << "\"\n  "
-                    << (Question.Listing ? "keys of [" + Shown(Question.Section) + "]"
-                                         : "value of [" + Shown(Question.Section) + "] \"" + Shown(Question.Key) +
+                    << (Question.Listing ? "keys of [" + Shown(Question.Section, 600) + "]"
+                                         : "value of [" + Shown(Question.Section, 600) + "] \"" + Shown(Question.Key, 600) +
                                                "\" default \"" + Shown(Question.Default, 40) + "\"")
-                    << "\n  ours:   \"" << Shown(Mine) << "\"\n  system: \"" << Shown(Theirs) << "\"";
+                    << "\n  ours:   \"" << Shown(Mine, 600) << "\"\n  system: \"" << Shown(Theirs, 600) << "\"";
     }
   }
   EXPECT_GT(Asks, FileCount * 10);

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "ProfileTestSupport.h"
+#include "TestSupport.h"
 #include "SystemProfileReader.h"
 #include "config/Profile.h"
 #include "config/ProfileLines.h"

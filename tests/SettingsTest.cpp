@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ProfileTestSupport.h"
+#include "TestSupport.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
 

@@ -1,7 +1,7 @@
 // The size texts of files, stepped by 1024 and by 1000 under a unit limit.
 #include <gtest/gtest.h>
 
-#include "ProfileTestSupport.h"
+#include "TestSupport.h"
 
 #include <cstdint>
 #include <filesystem>

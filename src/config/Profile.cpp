@@ -455,8 +455,9 @@ ProfileReading ReadProfileLines(const ProfileFile& File) {
   std::size_t Section = 0, Entry = 0;
   ForEachProfileLine(Text, Text + Profile.Bytes.size(), FindByte, [&](const char* Begin, const char* End, bool) {
     while (IsBlank(End[-1])) --End;
-    ProfileLine Line{.Begin = static_cast<std::size_t>(Begin - Text),
-                     .Text = std::string_view(Begin, static_cast<std::size_t>(End - Begin))};
+    ProfileLine Line;
+    Line.Begin = static_cast<std::size_t>(Begin - Text);
+    Line.Text = std::string_view(Begin, static_cast<std::size_t>(End - Begin));
     if (Entry < Profile.Sections[Section].End) {
       const ProfileEntry& Each = Profile.Entries[Entry++];
       Line.Name = TextOf(Profile, Each.Name);

@@ -1,13 +1,18 @@
-// A fresh temporary folder per test case, and exact bytes written into it.
-// A new folder for every case also keeps the system's profile cache, which
-// remembers files by name, from answering with an earlier case's file. And
-// the listing of a section in the bytes that the system's call delivers.
+// What the tests and the fuzzers share, written once: a fresh temporary
+// folder per test case and exact bytes written into it (a new folder for
+// every case also keeps the system's profile cache, which remembers files by
+// name, from answering with an earlier case's file); the listing of a
+// section in the bytes that the system's call delivers; random choices that
+// are the same on every platform; bytes shown for a failure message; and the
+// lead bytes of code page 932. No test framework is needed for any of it.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <cstdint>
 #include <random>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -43,6 +48,53 @@ class TempFolder {
  private:
   std::filesystem::path Folder;
 };
+
+// The same sequence on every platform: only the engine's raw output is used.
+class Random {
+ public:
+  explicit Random(std::uint32_t Seed) : Engine(Seed) {}
+  std::size_t Below(std::size_t Bound) { return Engine() % Bound; }
+  bool OneIn(std::size_t Odds) { return Below(Odds) == 0; }
+  template <typename T>
+  const T& Pick(const std::vector<T>& Choices) {
+    return Choices[Below(Choices.size())];
+  }
+  // Up to MaxLength bytes of Alphabet.
+  std::string Text(const std::string& Alphabet, std::size_t MaxLength) {
+    std::string Out(Below(MaxLength + 1), ' ');
+    for (char& Byte : Out) Byte = Alphabet[Below(Alphabet.size())];
+    return Out;
+  }
+
+ private:
+  std::mt19937 Engine;
+};
+
+// Text as a failure message shows it: the bytes from space to "~" but the
+// backslash as they are, every other one as \xHH; at most Limit bytes.
+inline std::string Shown(std::string_view Text, std::size_t Limit = std::string_view::npos) {
+  std::string Out;
+  for (const char Byte : Text.substr(0, Limit)) {
+    const auto Code = static_cast<unsigned char>(Byte);
+    if (Code >= 0x20 && Code < 0x7F && Byte != '\\') {
+      Out += Byte;
+    } else {
+      Out += "\\x";
+      Out += "0123456789ABCDEF"[Code >> 4];
+      Out += "0123456789ABCDEF"[Code & 15];
+    }
+  }
+  if (Text.size() > Limit) Out += "... (" + std::to_string(Text.size()) + " bytes)";
+  return Out;
+}
+
+// The lead bytes of code page 932 (Shift JIS).
+inline LeadByteSet Cp932LeadBytes() {
+  LeadByteSet Set;
+  for (unsigned Byte = 0x81; Byte <= 0x9F; ++Byte) Set[Byte] = true;
+  for (unsigned Byte = 0xE0; Byte <= 0xFC; ++Byte) Set[Byte] = true;
+  return Set;
+}
 
 // A path of the source tree as the build names it, which is a POSIX path: a
 // Windows build runs under Wine, which shows the POSIX root as drive Z:.

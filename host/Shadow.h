@@ -1,0 +1,50 @@
+// The groups that can never win: a file takes the last group that fits it
+// and a folder the first, so a group whose every mask fits only names that a
+// mask of a group after it (for files) or before it (for folders) fits too
+// never gets one. Told only where it is certain.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "config/PluginSettings.h"
+#include "grouping/Mask.h"
+
+namespace quorvel::host {
+
+// The byte of Mask at which a path separator stands, not counting the second
+// byte of a double-byte character; npos when there is none.
+std::size_t SeparatorIn(std::string_view Mask, const LeadByteSet& LeadBytes);
+
+// Whether every name that Inner fits, Outer fits too. Told exactly for masks
+// of at most one star group and no double-byte character, each of whose
+// steps takes some byte; for any other mask the answer is false, whatever
+// the truth.
+bool MaskCovers(const CompiledMask& Inner, const CompiledMask& Outer);
+
+// One mask of a group that never wins, and the mask of another group that
+// fits every name it fits.
+struct Cover {
+  std::size_t Mask = 0;        // of the group that never wins, from 0
+  std::size_t ByGroup = 0;     // the index of the group that takes its names
+  std::size_t ByMask = 0;      // the mask of that group, from 0
+};
+
+struct Shadowed {
+  std::size_t Group = 0;      // its index in the groups
+  std::vector<Cover> Covers;  // one for each mask that may fit a name
+};
+
+// The groups of Groups that never win for a file (ForFolders false) or a
+// folder (true), each with what covers its masks. A mask that holds a path
+// separator fits no file's name part and is left out for files, and the
+// empty mask fits no folder's path; a group with no other mask is left out. Covers that check tells
+// otherwise are not sought: by a group of the same name, which a lookup
+// answers with the first one's masks, and for files by a catch-all ("*",
+// "**", "*.*"). Every mask must be well formed; with a malformed one there
+// is nothing to tell.
+std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, bool ForFolders,
+                                         const LeadByteSet& LeadBytes);
+
+}  // namespace quorvel::host
