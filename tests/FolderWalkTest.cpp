@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,38 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#endif
+
+#ifdef QUORVEL_TESTS_COUNT_OPENAT
+// The test program is linked with --wrap=openat: every call of openat in it,
+// the walk's included, comes here first and is counted. Other tests make
+// requests on several threads at once.
+namespace {
+struct OpenatCount {
+  std::atomic<long> Calls{0};
+  std::atomic<long> Names{0};  // the names of the paths passed, "." and ".." included
+} Opened;
+}  // namespace
+
+extern "C" int __real_openat(int Folder, const char* Path, int Flags, ...);
+extern "C" int __wrap_openat(int Folder, const char* Path, int Flags, ...) {
+  long Names = 0;
+  for (const char* Byte = Path; *Byte != '\0'; ++Byte)
+    if (*Byte != '/' && (Byte == Path || Byte[-1] == '/')) ++Names;
+  Opened.Calls.fetch_add(1, std::memory_order_relaxed);
+  Opened.Names.fetch_add(Names, std::memory_order_relaxed);
+  mode_t Mode = 0;
+  if ((Flags & O_CREAT) != 0) {
+    va_list Arguments;
+    va_start(Arguments, Flags);
+    Mode = static_cast<mode_t>(va_arg(Arguments, int));
+    va_end(Arguments);
+  }
+  return __real_openat(Folder, Path, Flags, Mode);
+}
 #endif
 
 namespace quorvel {
@@ -596,6 +629,85 @@ TEST_F(FolderWalk, DeepTreesCountEveryFile) {
     }
     RemoveChain(Root, C.Levels, Name);
   }
+}
+
+TEST_F(FolderWalk, ADeepCombCostsOpensInProportionToItsFolders) {
+#ifndef QUORVEL_TESTS_COUNT_OPENAT
+  GTEST_SKIP() << "the linker here cannot count the calls of openat";
+#else
+  // A comb: each of 1,000 levels holds the next level "n" and, made before
+  // and after it, the side folders "a" and "z", each with a file of one byte,
+  // so that whatever order the listing gives, the walk comes back up to
+  // every level. A walk that reached a side folder's parent again by its
+  // path from a held folder far above would pass names in proportion to the
+  // square of the depth: some 500,000 here.
+  constexpr int Levels = 1000;
+  {
+    const WorkingFolder Here(Root);
+    for (int Level = 1; Level <= Levels; ++Level) {
+      for (const char* Name : {"a", "n", "z"}) fs::create_directory(Name);
+      MakeFile("a/f", 1);
+      MakeFile("z/f", 1);
+      fs::current_path("n");
+    }
+  }
+  const long CallsBefore = Opened.Calls, NamesBefore = Opened.Names;
+  EXPECT_EQ(FolderTotal(Root), 2 * Levels);
+  const long Calls = Opened.Calls - CallsBefore, Names = Opened.Names - NamesBefore;
+  // Each folder is opened with one call: by its name from its parent or,
+  // once the walk has come back up, from the folder it left last by ".."
+  // to their common parent and its name. Coming back to a level costs at
+  // most one call more.
+  const long Folders = 3 * Levels + 1;
+  EXPECT_LE(Calls, Folders + Levels) << Names << " names in " << Calls << " calls";
+  EXPECT_LE(Names, 3 * Folders) << Names << " names in " << Calls << " calls";
+  RemoveChain(Root, Levels, "n");
+#endif
+}
+
+// The descriptors that the process has open.
+int OpenDescriptors() {
+  int Open = 0;
+  for (int Fd = 0; Fd < 4096; ++Fd)
+    if (fcntl(Fd, F_GETFD) != -1) ++Open;
+  return Open;
+}
+
+TEST_F(FolderWalk, ATreeChangedUnderTheWalkFaultsNothingAndLeavesNothingOpen) {
+  // A chain of 40 levels "d", each with a side folder "s" holding a file.
+  // While walks go through it, a thread keeps changing it: a deep folder
+  // moved up to the top and back, a side folder renamed and back, one taken
+  // away and made again, and a folder swapped for a link to the top and
+  // back. What a walk then counts cannot be told; it must end without a
+  // fault and with every descriptor that it opened closed.
+  std::string Deep;
+  for (int Level = 1; Level <= 40; ++Level) {
+    Deep += (Deep.empty() ? "" : "/") + std::string("d");
+    Folder(Deep + "/s");
+    File(Deep + "/s/f", 10);
+  }
+  const int OpenBefore = OpenDescriptors();
+  std::atomic<bool> Done{false};
+  std::thread Changer([&] {
+    std::error_code Ignored;
+    const std::string Middle = At(Deep.substr(0, 2 * 20 - 1));  // level 20
+    for (int Round = 0; !Done; ++Round) {
+      fs::rename(At(Deep.substr(0, 2 * 30 - 1)), At("up"), Ignored);
+      fs::rename(At("up"), At(Deep.substr(0, 2 * 30 - 1)), Ignored);
+      fs::rename(Middle + "/s", Middle + "/t", Ignored);
+      fs::rename(Middle + "/t", Middle + "/s", Ignored);
+      fs::remove_all(At("d/d/s"), Ignored);
+      fs::create_directory(At("d/d/s"), Ignored);
+      fs::rename(At("d/d/d/d"), At("away"), Ignored);
+      fs::create_directory_symlink(Root, At("d/d/d/d"), Ignored);
+      fs::remove(At("d/d/d/d"), Ignored);
+      fs::rename(At("away"), At("d/d/d/d"), Ignored);
+    }
+  });
+  for (int Walk = 0; Walk < 300; ++Walk) EXPECT_GE(FolderTotal(Root), 0);
+  Done = true;
+  Changer.join();
+  EXPECT_EQ(OpenDescriptors(), OpenBefore);
 }
 
 TEST_F(FolderWalk, FoldersWhosePathsAreAboutPathMaxBytesLongAllCount) {

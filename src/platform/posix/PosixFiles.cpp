@@ -9,16 +9,20 @@
 //
 // A walk opens each folder relative to an open ancestor, never by a path
 // that the kernel would have to walk from the top or could refuse as longer
-// than PATH_MAX. The walk holds the descriptors of a few folders on its
-// branch: the folders listed that hold sub-folders, and the parent of a
-// folder listed when the walk has come back above the ones it holds. A
-// folder is opened relative to the deepest of them that lies on its way; the
-// rest of the way, when it is PATH_MAX bytes or more, is passed in pieces of
-// whole names, each relative to the one before. So a tree of any depth is
-// walked with at most HeldFolders + 2 descriptors open, which the host's own
-// limit (often 1,024) shares, and each listing opens one folder by its name
-// alone wherever the walk goes on among siblings.
-//
+// than PATH_MAX. It holds the descriptors of a few folders on its branch,
+// the deepest listed that hold sub-folders, and of the folder it listed and
+// left last. Coming back up above the ones it holds, it opens a folder
+// beside the one left last from that one, by ".." to their parent and its
+// name, and takes it when it is the folder that the listing named; a parent
+// itself is climbed to the same way and taken when it is the folder recorded
+// for its level. So each folder costs one open, wherever the walk goes. Only
+// where ".." leads elsewhere (a folder entered through a link, or moved
+// meanwhile) is a folder opened by its path from the deepest folder held
+// above it; a way of PATH_MAX bytes or more is passed in pieces of whole
+// names, each relative to the one before. So a tree of any depth is walked
+// with at most HeldFolders + 3 descriptors open, which the host's own limit
+// (often 1,024) shares.
+
 // "." and ".." are given as folders without a query, which would only cost
 // time: they name folders, and where the query on them fails (a folder that
 // may be read but not searched) they would count as non-folders of 0 bytes,
@@ -82,6 +86,11 @@ struct WalkState {
   struct Level {
     std::size_t NameStart = 0;  // where its name begins in Path (0 for the top: the whole path)
     std::size_t PathEnd = 0;    // where its path ends
+    // Who the folder is, once the walker has told or asked: what a way back
+    // up to it must lead to.
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool Known = false;
   };
   std::vector<Level> Levels;  // the top first, the folder where the walk stands last
   struct Held {
@@ -89,14 +98,21 @@ struct WalkState {
     Descriptor Folder;
   };
   std::vector<Held> Folders;  // in the order of their levels, at most HeldFolders
+  // The folder listed last that the walk has left: Up times ".." from it
+  // leads back to the folder of the branch at level Junction, unless a
+  // folder has moved meanwhile or it was entered through a link.
+  Descriptor Back{-1};
+  std::size_t Junction = 0;
+  std::size_t Up = 0;
 };
 
 void EndWalk::operator()(WalkState* State) const noexcept { delete State; }
 
 namespace {
 
-// The most descriptors that a walk holds between its listings.
-constexpr std::size_t HeldFolders = 6;
+// The most descriptors that a walk holds between its listings, besides the
+// one it has left last.
+constexpr std::size_t HeldFolders = 5;
 static_assert(HeldFolders >= 2, "the top folder and one below it");
 
 // The descriptor held for the folder at Level, or null.
@@ -113,6 +129,13 @@ int Hold(WalkState& Walk, std::size_t Level, Descriptor Folder) {
   if (Walk.Folders.size() == HeldFolders) Walk.Folders.erase(Walk.Folders.begin() + 1);
   Walk.Folders.push_back({Level, std::move(Folder)});
   return Walk.Folders.back().Folder.Get();
+}
+
+// Whether the open Folder is the one whose device and inode these are.
+bool IsThe(const Descriptor& Folder, std::uint64_t Device, std::uint64_t Inode) noexcept {
+  struct stat Info;
+  return fstat(Folder.Get(), &Info) == 0 && static_cast<std::uint64_t>(Info.st_dev) == Device &&
+         static_cast<std::uint64_t>(Info.st_ino) == Inode;
 }
 
 std::size_t SkipSeparators(const std::string& Path, std::size_t Start) noexcept {
@@ -141,18 +164,49 @@ Descriptor OpenPieces(int At, const std::string& Path, std::size_t Start, std::s
   return Opened;
 }
 
-// The descriptor of the folder at Level, a folder above the one where the
-// walk stands: held, or opened from the deepest one held above it, or from
-// the top, and then held. -1 when a folder on the way cannot be opened.
-int FolderAt(WalkState& Walk, std::size_t Level) {
-  if (const Descriptor* Held = HeldAt(Walk, Level)) return Held->Get();
-  int From = AT_FDCWD;
-  std::size_t Start = 0;
+// "..", "../.." and so on, Up times.
+std::string UpTimes(std::size_t Up) {
+  std::string Way;
+  Way.reserve(Up * 3);
+  for (std::size_t Step = 0; Step < Up; ++Step) Way += Step == 0 ? ".." : "/..";
+  return Way;
+}
+
+// The deepest held folder at Level or above it; null for none.
+const WalkState::Held* HeldAbove(const WalkState& Walk, std::size_t Level) noexcept {
+  const WalkState::Held* Found = nullptr;
   for (const WalkState::Held& Held : Walk.Folders) {
     if (Held.Level > Level) break;
-    From = Held.Folder.Get();
-    Start = SkipSeparators(Walk.Path, Walk.Levels[Held.Level].PathEnd);
+    Found = &Held;
   }
+  return Found;
+}
+
+// Whether the way up from the folder left last reaches the folder at Level
+// with no more names than its path from the deepest folder held above it.
+bool BackIsShorter(const WalkState& Walk, std::size_t Level) noexcept {
+  if (!Walk.Back || Walk.Junction != Level || !Walk.Levels[Level].Known) return false;
+  const WalkState::Held* Above = HeldAbove(Walk, Level);
+  return Walk.Up <= (Above != nullptr ? Level - Above->Level : Level + 1);
+}
+
+// The descriptor of the folder at Level, a folder above the one where the
+// walk stands: held; or climbed to from the folder left last, when that
+// leads to the folder recorded for Level; or opened by its path from the
+// deepest folder held above it, or from the top. It is then held. -1 when a
+// folder on the way cannot be opened.
+int FolderAt(WalkState& Walk, std::size_t Level) {
+  if (const Descriptor* Held = HeldAt(Walk, Level)) return Held->Get();
+  if (BackIsShorter(Walk, Level)) {
+    const std::string Way = UpTimes(Walk.Up);
+    Descriptor Climbed = OpenPieces(Walk.Back.Get(), Way, 0, Way.size());
+    if (Climbed && IsThe(Climbed, Walk.Levels[Level].Device, Walk.Levels[Level].Inode))
+      return Hold(Walk, Level, std::move(Climbed));
+    Walk.Back = Descriptor(-1);  // it leads elsewhere
+  }
+  const WalkState::Held* Above = HeldAbove(Walk, Level);
+  const int From = Above != nullptr ? Above->Folder.Get() : AT_FDCWD;
+  const std::size_t Start = Above != nullptr ? SkipSeparators(Walk.Path, Walk.Levels[Above->Level].PathEnd) : 0;
   Descriptor Opened = OpenPieces(From, Walk.Path, Start, Walk.Levels[Level].PathEnd);
   return Opened ? Hold(Walk, Level, std::move(Opened)) : -1;
 }
@@ -191,6 +245,48 @@ std::optional<Way> Reach(WalkState& Walk) {
   return Found;
 }
 
+void Record(WalkState& Walk, const FolderIdentity& Identity) noexcept {
+  WalkState::Level& Here = Walk.Levels.back();
+  Here.Device = Identity.Volume;
+  Here.Inode = Identity.Index;
+  Here.Known = true;
+}
+
+// The folder where the walk stands, opened to be listed; no descriptor when
+// it cannot be. A sibling of the folder left last is opened from that one,
+// by ".." and its name, and taken when it is the folder that the walker
+// knows: so a walk that comes back up a branch whose descriptors it no
+// longer holds opens each folder beside it with one call, and never walks
+// the branch's path again.
+Descriptor OpenListing(WalkState& Walk, const FolderIdentity* Identity) {
+  if (Identity != nullptr) Record(Walk, *Identity);
+  const std::size_t Level = Walk.Levels.size() - 1;
+  if (Identity != nullptr && Level > 0 && HeldAt(Walk, Level) == nullptr && HeldAt(Walk, Level - 1) == nullptr &&
+      BackIsShorter(Walk, Level - 1) && Walk.Up * 3 + Walk.Path.size() - Walk.Levels[Level].NameStart < PATH_MAX) {
+    // The name with the separator before it.
+    const std::string Way = UpTimes(Walk.Up) + (Walk.Path.c_str() + Walk.Levels[Level].NameStart - 1);
+    Descriptor Listing(openat(Walk.Back.Get(), Way.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (Listing && IsThe(Listing, Identity->Volume, Identity->Index)) return Listing;
+    Walk.Back = Descriptor(-1);  // it leads elsewhere
+  }
+  const std::optional<Way> Found = Reach(Walk);
+  return Found ? Descriptor(openat(Found->Folder, Found->Rest, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) : Descriptor(-1);
+}
+
+// Keeps the descriptor of the folder just listed: held, when its sub-folders
+// are to be opened relative to it, or else as the folder left last.
+void KeepListing(WalkState& Walk, Descriptor Listing, bool HoldsFolders) {
+  const std::size_t Level = Walk.Levels.size() - 1;
+  if (HeldAt(Walk, Level) != nullptr) return;
+  if (HoldsFolders) {
+    Hold(Walk, Level, std::move(Listing));
+  } else if (Level > 0) {
+    Walk.Back = std::move(Listing);
+    Walk.Junction = Level - 1;
+    Walk.Up = 1;
+  }
+}
+
 }  // namespace
 
 // A walk's paths and names are the host's bytes as they are.
@@ -210,28 +306,33 @@ void EnterFolder(TreeWalk& Walk, std::string_view Name) {
 }
 
 void LeaveFolder(TreeWalk& Walk) {
-  if (Walk->Levels.size() == 1) return;
-  const std::size_t Left = Walk->Levels.size() - 1;
-  while (!Walk->Folders.empty() && Walk->Folders.back().Level >= Left) Walk->Folders.pop_back();
-  Walk->Levels.pop_back();
-  Walk->Path.resize(Walk->Levels.back().PathEnd);
+  WalkState& State = *Walk;
+  const std::size_t Left = State.Levels.size() - 1;
+  if (Left == 0) return;
+  if (!State.Folders.empty() && State.Folders.back().Level == Left) {
+    State.Back = std::move(State.Folders.back().Folder);
+    State.Folders.pop_back();
+    State.Junction = Left - 1;
+    State.Up = 1;
+  } else if (State.Back && State.Junction == Left) {
+    State.Junction = Left - 1;
+    ++State.Up;
+  }
+  State.Levels.pop_back();
+  State.Path.resize(State.Levels.back().PathEnd);
 }
 
 std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
   const std::optional<Way> Found = Reach(*Walk);
   struct stat Info;
   if (!Found || fstatat(Found->Folder, Found->Rest, &Info, 0) != 0 || !S_ISDIR(Info.st_mode)) return std::nullopt;
+  Record(*Walk, IdentityOf(Info));
   return IdentityOf(Info);
 }
 
-bool ListFolder(TreeWalk& Walk, const FolderIdentity*, VisitEntry Visit, void* Context) {
+bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
   if (!RefusedListing.empty() && Walk->Path == RefusedListing) return false;
-  Descriptor Listing(-1);
-  {
-    const std::optional<Way> Found = Reach(*Walk);
-    if (!Found) return false;
-    Listing = Descriptor(openat(Found->Folder, Found->Rest, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  }
+  Descriptor Listing = OpenListing(*Walk, Identity);
   if (!Listing) return false;
   bool HoldsFolders = false;
   FolderEntry Entry;
@@ -264,8 +365,7 @@ bool ListFolder(TreeWalk& Walk, const FolderIdentity*, VisitEntry Visit, void* C
     }
   }
   // Its sub-folders are opened next, relative to it.
-  const std::size_t Level = Walk->Levels.size() - 1;
-  if (HoldsFolders && HeldAt(*Walk, Level) == nullptr) Hold(*Walk, Level, std::move(Listing));
+  KeepListing(*Walk, std::move(Listing), HoldsFolders);
   return true;
 }
 
