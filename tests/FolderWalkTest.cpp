@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "plugin/Exports.h"
 #include "sizes/FolderTotal.h"
@@ -71,18 +71,6 @@ std::string Native(std::string Relative) {
   for (char& Byte : Relative)
     if (Byte == '/') Byte = ChildSeparator();
   return Relative;
-}
-
-struct Reply {
-  int Code;
-  std::string Text;  // up to the zero byte, or the untouched buffer
-};
-
-Reply Ask(const std::string& Path, int Field, int Flags) {
-  std::string Buffer(64, '#');
-  std::string Name = Path;
-  const int Code = ContentGetValue(Name.data(), Field, 0, Buffer.data(), static_cast<int>(Buffer.size()), Flags);
-  return {Code, Buffer.substr(0, Buffer.find('\0'))};
 }
 
 // Undoes RefuseListingForTests also when a check fails.
@@ -160,10 +148,6 @@ std::optional<FolderIdentity> IdentityAt(const std::string& Path) {
 
 class FolderWalk : public testing::Test {
  protected:
-  void SetUp() override {
-    Root = (fs::temp_directory_path() / ("quorvel-walk-" + std::to_string(std::random_device{}()))).string();
-    fs::create_directories(Root);
-  }
   void TearDown() override {
     // The run-time library would follow links that Wine shows as folders.
     if (LinkedOnHost) RemoveOnHost(Root);
@@ -193,13 +177,14 @@ class FolderWalk : public testing::Test {
     return IsFolder(At(Relative).c_str());
   }
 
-  std::string Root;
+  const TempFolder Made{"quorvel-walk-"};
+  const std::string Root = Made.Path().string();
   bool LinkedOnHost = false;
 };
 
 TEST_F(FolderWalk, OnlyDotEntriesGiveZeroBytes) {
   for (int Field : {1, 2}) {
-    const Reply Answer = Ask(Root, Field, 0);
+    const ValueReply Answer = AskValue(Root, Field, 0);
     EXPECT_EQ(Answer.Code, 8);
     EXPECT_EQ(Answer.Text, "0 b");
   }
@@ -210,8 +195,8 @@ TEST_F(FolderWalk, FilesInSubFoldersAddUp) {
   Folder("sub");
   File("sub/b.bin", 2000);
   EXPECT_EQ(FolderTotal(Root), 2100);
-  EXPECT_EQ(Ask(Root, 1, 0).Text, "2 k");
-  EXPECT_EQ(Ask(Root, 2, 0).Text, "2 k");
+  EXPECT_EQ(AskValue(Root, 1, 0).Text, "2 k");
+  EXPECT_EQ(AskValue(Root, 2, 0).Text, "2 k");
 }
 
 TEST_F(FolderWalk, HiddenEntriesAndDotNamedFoldersCount) {
@@ -235,24 +220,24 @@ TEST_F(FolderWalk, OnlyFlagsOneOnAFolderPutsTheTotalOff) {
   for (int Flags : {0, 1, 2, 3}) {
     for (int Field : {1, 2}) {
       SCOPED_TRACE(testing::Message() << "flags " << Flags << " field " << Field);
-      const Reply ForFolder = Ask(Root, Field, Flags);
+      const ValueReply ForFolder = AskValue(Root, Field, Flags);
       EXPECT_EQ(ForFolder.Code, Flags == 1 ? -4 : 8);
-      EXPECT_EQ(ForFolder.Text, Flags == 1 ? std::string(64, '#') : "3 k");
-      const Reply ForFile = Ask(At("c.bin"), Field, Flags);
+      EXPECT_EQ(ForFolder.Text, Flags == 1 ? std::string(80, '#') : "3 k");
+      const ValueReply ForFile = AskValue(At("c.bin"), Field, Flags);
       EXPECT_EQ(ForFile.Code, 8);
       EXPECT_EQ(ForFile.Text, "1 k");
     }
   }
   // Nothing is kept from one request to the next.
   File("sub/more.bin", 2000);
-  EXPECT_EQ(Ask(Root, 2, 0).Text, "5 k");
+  EXPECT_EQ(AskValue(Root, 2, 0).Text, "5 k");
 }
 
 TEST_F(FolderWalk, APathThatNamesNothingIsEmpty) {
   for (int Flags : {0, 1}) {
-    const Reply Answer = Ask(At("missing"), 1, Flags);
+    const ValueReply Answer = AskValue(At("missing"), 1, Flags);
     EXPECT_EQ(Answer.Code, -3);
-    EXPECT_EQ(Answer.Text, std::string(64, '#'));
+    EXPECT_EQ(Answer.Text, std::string(80, '#'));
   }
 }
 
@@ -269,7 +254,7 @@ TEST_F(FolderWalk, AnUnlistableFolderAddsNothingAndTheWalkGoesOn) {
   }
   {
     const RefusedListing Refused(Root);
-    const Reply Answer = Ask(Root, 1, 0);
+    const ValueReply Answer = AskValue(Root, 1, 0);
     EXPECT_EQ(Answer.Code, 8);
     EXPECT_EQ(Answer.Text, "0 b");
   }
@@ -374,7 +359,7 @@ TEST_F(FolderWalk, LevelsThatEachLinkTwiceToTheLevelBelowCountItsFilesOnce) {
         GTEST_SKIP() << "links to folders cannot be made here";
   }
   for (int Field : {1, 2}) {
-    const Reply Answer = Ask(At("level" + std::to_string(Levels)), Field, 0);
+    const ValueReply Answer = AskValue(At("level" + std::to_string(Levels)), Field, 0);
     EXPECT_EQ(Answer.Code, 8);
     EXPECT_EQ(Answer.Text, "40 b");
   }
@@ -427,8 +412,8 @@ TEST_F(FolderWalk, ALinkToAnythingButAFolderIsAnEntryOfNoBytes) {
       fs::create_hard_link(Target, At("tree/link"), Error);
     ASSERT_FALSE(Error) << Error.message();
     EXPECT_EQ(FolderTotal(At("tree")), C.TreeTotal);
-    EXPECT_EQ(Ask(At("tree/link"), 1, 0).Text, C.LinkText);
-    EXPECT_EQ(Ask(At("tree/link"), 1, 1).Code, C.LinkIsFolder ? -4 : 8);
+    EXPECT_EQ(AskValue(At("tree/link"), 1, 0).Text, C.LinkText);
+    EXPECT_EQ(AskValue(At("tree/link"), 1, 1).Code, C.LinkIsFolder ? -4 : 8);
   }
 }
 
@@ -441,7 +426,7 @@ TEST_F(FolderWalk, ManyLinksToOneFileCountItOnce) {
     ASSERT_FALSE(Error);
   }
   EXPECT_EQ(FolderTotal(Root), 1048576);
-  EXPECT_EQ(Ask(Root, 1, 0).Text, "1 M");
+  EXPECT_EQ(AskValue(Root, 1, 0).Text, "1 M");
 }
 
 TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <tuple>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "TestSupport.h"
 #include "platform/Platform.h"
 
 #if defined(QUORVEL_HOST_PROGRAM)
@@ -32,15 +32,6 @@ namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The build hands over POSIX paths; a Windows build runs under Wine, which
-// shows the POSIX root as drive Z:.
-std::string SystemPath(std::string Path) {
-  if (ChildSeparator() != '\\' || !Path.starts_with('/')) return Path;
-  for (char& Byte : Path)
-    if (Byte == '/') Byte = '\\';
-  return "Z:" + Path;
-}
 
 struct ProgramRun {
   int ExitCode = -1;
@@ -155,10 +146,6 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
 }
 #endif
 
-void WriteFile(const fs::path& Path, const std::string& Text) {
-  std::ofstream(Path, std::ios::binary).write(Text.data(), static_cast<std::streamsize>(Text.size()));
-}
-
 // Expected output is written with "/" between a folder and its entries; the
 // host joins with the system's separator, which TSV writes escaped.
 std::string WithSeparators(const std::string& Text, bool InTsv = false) {
@@ -184,7 +171,6 @@ constexpr const char* FixtureConfig =
 class Host : public testing::Test {
  protected:
   void SetUp() override {
-    Root = fs::temp_directory_path() / ("quorvel-hosttest-" + std::to_string(std::random_device{}()));
     fs::create_directories(Root / "plugin");
     const fs::path BuiltModule = SystemPath(QUORVEL_MODULE_FILE);
     Module = (Root / "plugin" / BuiltModule.filename()).string();
@@ -197,10 +183,6 @@ class Host : public testing::Test {
     WriteFile(Root / "tree" / "photo.JPG", std::string(1023, 'p'));
     WriteFile(Root / "tree" / "readme.zip", std::string(5, 'z'));
     WriteFile(Root / "tree" / "docs" / "readme.md", std::string(2000, 'r'));
-  }
-  void TearDown() override {
-    std::error_code Ignored;
-    fs::remove_all(Root, Ignored);
   }
 
   void WriteConfig(const std::string& Text) const { WriteFile(Root / "plugin" / "quorvel.ini", Text); }
@@ -251,7 +233,8 @@ class Host : public testing::Test {
     return RunHost(Arguments);
   }
 
-  fs::path Root;
+  const TempFolder Made{"quorvel-hosttest-"};
+  const fs::path Root = Made.Path();
   std::string Module;
 };
 

@@ -12,7 +12,6 @@
 #include "ModuleConfig.h"
 #include "TestSupport.h"
 #include "grouping/Mask.h"
-#include "plugin/Exports.h"
 #include "plugin/PluginField.h"
 
 namespace quorvel {
@@ -137,22 +136,6 @@ void CompareLongInputs(const std::string& Alphabet, const LeadByteSet& LeadBytes
   EXPECT_GT(Counts.NotFitting, 500);
 }
 
-TEST(MaskDifferential, SingleByteShortInputs) {
-  CompareShortInputs(SingleByteAlphabet, {}, 20261220);
-}
-
-TEST(MaskDifferential, DoubleByteShortInputs) {
-  CompareShortInputs(DoubleByteAlphabet, Cp932LeadBytes(), 932);
-}
-
-TEST(MaskDifferential, SingleByteLongInputs) {
-  CompareLongInputs(SingleByteAlphabet, {}, 4096);
-}
-
-TEST(MaskDifferential, DoubleByteLongInputs) {
-  CompareLongInputs(DoubleByteAlphabet, Cp932LeadBytes(), 30);
-}
-
 // NameFitsMask answers masks of plain bytes around at most one star group
 // from their text; those answers must be the compiled mask's. The bytes are
 // chosen to tell folding apart (letters of both cases, accented letters that
@@ -172,14 +155,6 @@ void ComparePlainMasks(const std::string& Alphabet, const LeadByteSet& LeadBytes
   }
   EXPECT_GT(Counts.Fitting, 20000);
   EXPECT_GT(Counts.NotFitting, 20000);
-}
-
-TEST(MaskDifferential, SingleBytePlainMasks) {
-  ComparePlainMasks("abAB. \xE9\xC9\\", {}, 1252);
-}
-
-TEST(MaskDifferential, DoubleBytePlainMasks) {
-  ComparePlainMasks("abAB. \xE9\x81\xE0", Cp932LeadBytes(), 9320);
 }
 
 // NameFitsAnyMask reads a whole mask list in one pass, answering its plain
@@ -222,12 +197,42 @@ void CompareMaskLists(const std::string& Alphabet, const LeadByteSet& LeadBytes,
   EXPECT_GT(Failing, 500);
 }
 
-TEST(MaskDifferential, SingleByteMaskLists) {
-  CompareMaskLists("abAB. \xE9\xC9\\", {}, 1253);
+// Each comparison runs over both kinds of code page: one without lead bytes,
+// and that of code page 932, whose alphabets add lead bytes and trail bytes.
+struct CodePage {
+  const char* Name;
+  LeadByteSet LeadBytes;
+  std::string Alphabet;       // for masks of every kind
+  std::string PlainAlphabet;  // for plain masks and mask lists
+  std::uint32_t ShortSeed, LongSeed, PlainSeed, ListSeed;
+};
+
+std::vector<CodePage> CodePages() {
+  return {{"single-byte", {}, SingleByteAlphabet, "abAB. \xE9\xC9\\", 20261220, 4096, 1252, 1253},
+          {"double-byte", Cp932LeadBytes(), DoubleByteAlphabet, "abAB. \xE9\x81\xE0", 932, 30, 9320, 9321}};
 }
 
-TEST(MaskDifferential, DoubleByteMaskLists) {
-  CompareMaskLists("abAB. \xE9\x81\xE0", Cp932LeadBytes(), 9321);
+// Every comparison over both code pages, each with its own seed.
+TEST(MaskDifferential, ShortAndLongInputsPlainMasksAndMaskLists) {
+  for (const CodePage& Each : CodePages()) {
+    SCOPED_TRACE(Each.Name);
+    {
+      SCOPED_TRACE("short inputs");
+      CompareShortInputs(Each.Alphabet, Each.LeadBytes, Each.ShortSeed);
+    }
+    {
+      SCOPED_TRACE("long inputs");
+      CompareLongInputs(Each.Alphabet, Each.LeadBytes, Each.LongSeed);
+    }
+    {
+      SCOPED_TRACE("plain masks");
+      ComparePlainMasks(Each.PlainAlphabet, Each.LeadBytes, Each.PlainSeed);
+    }
+    {
+      SCOPED_TRACE("mask lists");
+      CompareMaskLists(Each.PlainAlphabet, Each.LeadBytes, Each.ListSeed);
+    }
+  }
 }
 
 // The table itself agrees with the search where both can run.
@@ -248,7 +253,6 @@ TEST(MaskDifferential, TableAgreesWithSearch) {
     }
   }
 }
-
 
 // The Group field against the oracle, through the exported function as a
 // host asks it: random sections of mask lists written beside the module, and
@@ -309,18 +313,15 @@ TEST(GroupDifferential, RandomSectionsThroughTheExportedFunction) {
             AnyMalformed = true;
           }
 
-      std::string Path = Folder + Name;
-      std::string Buffer(64, '#');
-      const int Code = ContentGetValue(Path.data(), GroupField, 0, Buffer.data(), 64, 0);
-      const std::string Text = Buffer.substr(0, Buffer.find('\0'));
+      const ValueReply Reply = AskValue(Folder + Name, GroupField, 0);
       if (AnyMalformed) {
         ++Malformed;
-        EXPECT_EQ(Code, FieldEmpty);
-        EXPECT_EQ(Buffer, std::string(64, '#'));
+        EXPECT_EQ(Reply.Code, FieldEmpty);
+        EXPECT_EQ(Reply.Buffer, std::string(80, '#'));
       } else {
         ++(Fitting != nullptr ? Grouped : Fallen);
-        EXPECT_EQ(Code, FieldString);
-        EXPECT_EQ(Text, Fitting != nullptr ? Fitting->Name : "Other");
+        EXPECT_EQ(Reply.Code, FieldString);
+        EXPECT_EQ(Reply.Text, Fitting != nullptr ? Fitting->Name : "Other");
       }
       if (testing::Test::HasFailure()) {
         ADD_FAILURE() << "section:\n" << Shown(Section) << "\nname \"" << Shown(Name) << '"';

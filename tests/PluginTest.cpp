@@ -17,20 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Reply {
-  int Code;
-  std::string Buffer;  // the whole buffer, guard bytes included
-};
-
-Reply Ask(const std::string& Path, int Field, int Flags, int Size = 64) {
-  std::string Buffer(80, '#');
-  std::string Name = Path;
-  const int Code = ContentGetValue(Name.data(), Field, 0, Buffer.data(), Size, Flags);
-  return {Code, Buffer};
-}
-
-std::string TextOf(const Reply& R) { return R.Buffer.substr(0, R.Buffer.find('\0')); }
-
 class Plugin : public testing::Test {
  protected:
   void SetUp() override {
@@ -45,28 +31,28 @@ class Plugin : public testing::Test {
 
 TEST_F(Plugin, MalformedMaskGivesEmptyFieldAndLeavesTheBuffer) {
   ConfigBesideModule Config("[group]\nPictures=*.jpg\nArchives=*.zip;[]\n");
-  const Reply File = Ask(At("notes.txt"), 0, 0);
+  const ValueReply File = AskValue(At("notes.txt"), 0, 0);
   EXPECT_EQ(File.Code, -3);
   EXPECT_EQ(File.Buffer, std::string(80, '#'));
   // Folders are not grouped, so no mask is tried and the answer stands.
-  const Reply Folder = Ask(At("pics"), 0, 0);
+  const ValueReply Folder = AskValue(At("pics"), 0, 0);
   EXPECT_EQ(Folder.Code, 8);
   EXPECT_EQ(Folder.Buffer.substr(0, 2), std::string("\0#", 2));
   // The size fields never look at the masks.
-  EXPECT_EQ(TextOf(Ask(At("notes.txt"), 1, 0)), "1 k");
+  EXPECT_EQ(AskValue(At("notes.txt"), 1, 0).Text, "1 k");
 }
 
 TEST_F(Plugin, GroupIgnoresTheFlagsWordAndSizesPutOffOnlyFolders) {
   ConfigBesideModule Config("[config]\ndirectory=1\n[group]\nPictures=*pics\n");
   for (int Flags : {0, 1, 2, 3}) {
     SCOPED_TRACE(Flags);
-    const Reply Group = Ask(At("pics"), 0, Flags);
+    const ValueReply Group = AskValue(At("pics"), 0, Flags);
     EXPECT_EQ(Group.Code, 8);
-    EXPECT_EQ(TextOf(Group), "Pictures");
-    const Reply Size = Ask(At("pics"), 2, Flags);
+    EXPECT_EQ(Group.Text, "Pictures");
+    const ValueReply Size = AskValue(At("pics"), 2, Flags);
     EXPECT_EQ(Size.Code, Flags == 1 ? -4 : 8);
-    EXPECT_EQ(TextOf(Size), Flags == 1 ? std::string(80, '#') : "1 k");
-    EXPECT_EQ(TextOf(Ask(At("notes.txt"), 1, Flags)), "1 k");
+    EXPECT_EQ(Size.Text, Flags == 1 ? std::string(80, '#') : "1 k");
+    EXPECT_EQ(AskValue(At("notes.txt"), 1, Flags).Text, "1 k");
   }
 }
 
@@ -81,9 +67,9 @@ TEST_F(Plugin, ConcurrentRequestsAnswerAsSerialOnes) {
     for (int Field = 0; Field < 4; ++Field)
       for (int Flags : {0, 1}) Requests.push_back({At(Name), Field, Flags});
 
-  std::vector<Reply> Serial;
-  for (const Request& R : Requests) Serial.push_back(Ask(R.Path, R.Field, R.Flags));
-  ASSERT_EQ(TextOf(Serial[0]), "Texts");  // the file was really read
+  std::vector<ValueReply> Serial;
+  for (const Request& R : Requests) Serial.push_back(AskValue(R.Path, R.Field, R.Flags));
+  ASSERT_EQ(Serial[0].Text, "Texts");  // the file was really read
 
   constexpr int Threads = 8;
   constexpr int Rounds = 40;
@@ -97,7 +83,7 @@ TEST_F(Plugin, ConcurrentRequestsAnswerAsSerialOnes) {
           // fields and paths overlap.
           const std::size_t Pick = (Index + static_cast<std::size_t>(Worker) * 5) % Requests.size();
           const Request& R = Requests[Pick];
-          const Reply Answer = Ask(R.Path, R.Field, R.Flags);
+          const ValueReply Answer = AskValue(R.Path, R.Field, R.Flags);
           if (Answer.Code != Serial[Pick].Code || Answer.Buffer != Serial[Pick].Buffer) ++Mismatches[Worker];
         }
     });

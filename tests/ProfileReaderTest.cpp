@@ -453,7 +453,7 @@ TEST(ProfileReader, ItsLinesAreWhatItsLookupsAndListingsFind) {
     ExpectLinesAsLookedUp(ParseProfile(Case.File));
   }
   std::size_t Corpus = 0;
-  for (const auto& Entry : std::filesystem::directory_iterator(SourcePath(QUORVEL_PROFILE_CORPUS))) {
+  for (const auto& Entry : std::filesystem::directory_iterator(SystemPath(QUORVEL_PROFILE_CORPUS))) {
     SCOPED_TRACE(Entry.path().filename().string());
     std::ifstream In(Entry.path(), std::ios::binary);
     ExpectLinesAsLookedUp(ParseProfile(std::string(std::istreambuf_iterator<char>(In), {})));

@@ -1,23 +1,27 @@
 // What the tests and the fuzzers share, written once: a fresh temporary
 // folder per test case and exact bytes written into it (a new folder for
 // every case also keeps the system's profile cache, which remembers files by
-// name, from answering with an earlier case's file); the listing of a
-// section in the bytes that the system's call delivers; random choices that
-// are the same on every platform; bytes shown for a failure message; and the
-// lead bytes of code page 932. No test framework is needed for any of it.
+// name, from answering with an earlier case's file); a value request as a
+// host makes it; the listing of a section in the bytes that the system's
+// call delivers; random choices that are the same on every platform; bytes
+// shown for a failure message; and the lead bytes of code page 932. No test
+// framework is needed for any of it, and what a program does not call needs
+// nothing of the core: the test that loads the module as a host does, and
+// knows nothing of its insides, takes its folders from here too.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <cstdint>
 #include <random>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/Profile.h"
 #include "platform/Platform.h"
+#include "plugin/Exports.h"
 
 namespace quorvel {
 
@@ -25,10 +29,10 @@ namespace quorvel {
 // holds when the owner goes.
 class TempFolder {
  public:
-  TempFolder() {
+  explicit TempFolder(std::string_view Prefix = "quorvel-test-") {
     std::random_device Random;
     const std::filesystem::path Base = std::filesystem::temp_directory_path();
-    do Folder = Base / ("quorvel-test-" + std::to_string(Random()));
+    do Folder = Base / (std::string(Prefix) + std::to_string(Random()));
     while (!std::filesystem::create_directory(Folder));
   }
   ~TempFolder() {
@@ -96,9 +100,10 @@ inline LeadByteSet Cp932LeadBytes() {
   return Set;
 }
 
-// A path of the source tree as the build names it, which is a POSIX path: a
-// Windows build runs under Wine, which shows the POSIX root as drive Z:.
-inline std::string SourcePath(std::string Path) {
+// A path that the build hands over, which is a POSIX path, as the program
+// names it: a Windows build runs under Wine, which shows the POSIX root as
+// drive Z:.
+inline std::string SystemPath(std::string Path) {
   if (ChildSeparator() != '\\' || !Path.starts_with('/')) return Path;
   for (char& Byte : Path)
     if (Byte == '/') Byte = '\\';
@@ -106,9 +111,27 @@ inline std::string SourcePath(std::string Path) {
 }
 
 // Writes Bytes, zero bytes and line ends included, as the whole file at Path.
-inline void WriteFile(const std::string& Path, std::string_view Bytes) {
+inline void WriteFile(const std::filesystem::path& Path, std::string_view Bytes) {
   std::ofstream(Path, std::ios::binary | std::ios::trunc)
       .write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+}
+
+// What ContentGetValue gave for a path: its result, the whole buffer (Size
+// bytes that the module is told of and 16 after them that it may not touch,
+// all "#" before the call), and the text in it, up to its first zero byte.
+struct ValueReply {
+  int Code = 0;
+  std::string Buffer;
+  std::string Text;
+};
+
+// A value request as a host makes it, the path in a text of its own.
+inline ValueReply AskValue(const std::string& Path, int Field, int Flags, int Size = 64) {
+  ValueReply Reply{0, std::string(static_cast<std::size_t>(Size) + 16, '#'), {}};
+  std::string Name = Path;
+  Reply.Code = ContentGetValue(Name.data(), Field, 0, Reply.Buffer.data(), Size, Flags);
+  Reply.Text = Reply.Buffer.substr(0, Reply.Buffer.find('\0'));
+  return Reply;
 }
 
 // The listing of Section as GetPrivateProfileStringA delivers it into a

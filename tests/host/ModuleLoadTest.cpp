@@ -16,9 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
+
+#include "../TestSupport.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -133,10 +134,6 @@ struct Reply {
 class ModuleLoad : public testing::Test {
  protected:
   void SetUp() override {
-    std::random_device Random;
-    do {
-      Folder = fs::temp_directory_path() / ("quorvel-host-" + std::to_string(Random()));
-    } while (!fs::create_directory(Folder));
     fs::copy_file(ModuleUnderTest, Folder / ModuleUnderTest.filename());
     fs::create_directory(Folder / "data");
     fs::create_directory(Folder / "data" / "empty");
@@ -153,8 +150,6 @@ class ModuleLoad : public testing::Test {
 
   void TearDown() override {
     Module.reset();
-    std::error_code Ignored;
-    fs::remove_all(Folder, Ignored);
   }
 
   // The full path of an entry of the data folder, as the host names it.
@@ -172,7 +167,9 @@ class ModuleLoad : public testing::Test {
     return {Code, Buffer};
   }
 
-  fs::path Folder;
+  // Unloaded before the folder goes: the module is the folder's.
+  const quorvel::TempFolder Made{"quorvel-host-"};
+  const fs::path Folder = Made.Path();
   ModuleHandle Module;
   GetSupportedFieldProc GetSupportedField = nullptr;
   GetValueProc GetValue = nullptr;

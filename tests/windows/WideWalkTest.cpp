@@ -11,21 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../TestSupport.h"
 #include "plugin/Exports.h"
 #include "sizes/FolderTotal.h"
 
 namespace quorvel {
 namespace {
-
-// What the host is told: the total as Size (Dec) in bytes needs "max" 1,
-// which these tests do not set, so they ask FolderTotal and check the text
-// of the request only where it fits the default labels.
-std::string AskSize(const std::string& Path) {
-  std::string Buffer(64, '#');
-  std::string Name = Path;
-  const int Code = ContentGetValue(Name.data(), 2, 0, Buffer.data(), static_cast<int>(Buffer.size()), 0);
-  return std::to_string(Code) + " " + Buffer.substr(0, Buffer.find('\0'));
-}
 
 std::wstring Wide(const std::string& Ansi) {
   const int Length = MultiByteToWideChar(CP_ACP, 0, Ansi.data(), static_cast<int>(Ansi.size()), nullptr, 0);
@@ -147,7 +138,12 @@ TEST_F(WideWalk, SubFoldersNamedOutsideTheAnsiCodePageCount) {
     File(Folder + L"\\inside", 5000);
     File(Folder + L".bin", 7000);
     EXPECT_EQ(FolderTotal(Root), 12300);
-    EXPECT_EQ(AskSize(Root), "8 12 k");
+    // What the host is told: the total as Size (Dec) in bytes needs "max" 1,
+    // which these tests do not set, so they ask FolderTotal and check the
+    // text of the request only where it fits the default labels.
+    const ValueReply Size = AskValue(Root, 2, 0);
+    EXPECT_EQ(Size.Code, 8);
+    EXPECT_EQ(Size.Text, "12 k");
   }
   EXPECT_GE(Outside, 2) << "too few names outside code page " << GetACP() << " to test anything";
 }
