@@ -15,8 +15,8 @@
 namespace quorvel {
 namespace {
 
-// Other tests install lead-byte sets of their own, so the set is taken before
-// the first test runs, when it is still the one the module took at load.
+// The set is taken before the first test runs, right after the module took
+// it at load.
 class LeadBytesAtStart : public testing::Environment {
  public:
   void SetUp() override { Taken = UserLeadBytes(); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -22,8 +23,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -73,11 +79,78 @@ std::string Native(std::string Relative) {
   return Relative;
 }
 
-// Undoes RefuseListingForTests also when a check fails.
-struct RefusedListing {
-  explicit RefusedListing(const std::string& Path) { RefuseListingForTests(Path); }
-  ~RefusedListing() { RefuseListingForTests(""); }
+// While it lives, the folder at Path cannot be listed by a walk that
+// AsOneWhoMayNotList (below) runs, and Why is empty; otherwise Why tells why.
+#ifdef _WIN32
+// Another handle holds the folder open for reading without sharing it, as a
+// program may: the listing's own open of it then fails.
+struct Unlistable {
+  explicit Unlistable(const std::string& Path)
+      : Held(CreateFileA(Path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+    if (Held == INVALID_HANDLE_VALUE) Why = "cannot open " + Path + " without sharing it";
+  }
+  ~Unlistable() {
+    if (Held != INVALID_HANDLE_VALUE) CloseHandle(Held);
+  }
+  HANDLE Held;
+  std::string Why;
 };
+
+std::string AsOneWhoMayNotList(const std::function<std::string()>& Walk) { return Walk(); }
+#else
+// The folder's mode grants no one anything. Root reads it all the same, so
+// AsOneWhoMayNotList then runs the walk in a child process as "nobody".
+struct Unlistable {
+  explicit Unlistable(const std::string& Folder) : Path(Folder) {
+    struct stat Info;
+    if (stat(Path.c_str(), &Info) != 0 || chmod(Path.c_str(), 0) != 0) {
+      Why = "cannot change the mode of " + Path;
+      return;
+    }
+    Mode = Info.st_mode & 07777;
+    if (geteuid() == 0) return;
+    if (DIR* Listing = opendir(Path.c_str())) {
+      closedir(Listing);
+      Why = "this user lists folders whose mode grants nothing";
+    }
+  }
+  ~Unlistable() {
+    if (Mode) chmod(Path.c_str(), *Mode);
+  }
+  std::string Path;
+  std::optional<mode_t> Mode;
+  std::string Why;
+};
+
+// Walk's answer, as root gives it in a child process that has become "nobody"
+// (the test's folders grant everyone reading and searching), or as any
+// other user gives it here.
+std::string AsOneWhoMayNotList(const std::function<std::string()>& Walk) {
+  if (geteuid() != 0) return Walk();
+  const passwd* Nobody = getpwnam("nobody");
+  int Pipe[2];
+  if (Nobody == nullptr || pipe(Pipe) != 0) return "no user nobody, or no pipe";
+  const uid_t User = Nobody->pw_uid;
+  const gid_t Group = Nobody->pw_gid;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    const std::string Answer =
+        setgroups(0, nullptr) == 0 && setgid(Group) == 0 && setuid(User) == 0 ? Walk() : "cannot become nobody";
+    const bool Written = write(Pipe[1], Answer.data(), Answer.size()) == static_cast<ssize_t>(Answer.size());
+    _exit(Written ? 0 : 1);
+  }
+  close(Pipe[1]);
+  std::string Answer;
+  char Bytes[256];
+  for (ssize_t Count; (Count = read(Pipe[0], Bytes, sizeof Bytes)) > 0;) Answer.append(Bytes, static_cast<std::size_t>(Count));
+  close(Pipe[0]);
+  int Status = 0;
+  if (Child < 0 || waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+    return "the child process failed";
+  return Answer;
+}
+#endif
 
 // Moves the process into a folder and back: deep trees are built and taken
 // down one step at a time, relative to the working folder, where no full path
@@ -249,14 +322,17 @@ TEST_F(FolderWalk, AnUnlistableFolderAddsNothingAndTheWalkGoesOn) {
   Folder("z");
   File("z/c.bin", 20);
   {
-    const RefusedListing Refused(At("blocked"));
-    EXPECT_EQ(FolderTotal(Root), 30);
+    const Unlistable Blocked(At("blocked"));
+    if (!Blocked.Why.empty()) GTEST_SKIP() << Blocked.Why;
+    EXPECT_EQ(AsOneWhoMayNotList([&] { return std::to_string(FolderTotal(Root)); }), "30");
   }
   {
-    const RefusedListing Refused(Root);
-    const ValueReply Answer = AskValue(Root, 1, 0);
-    EXPECT_EQ(Answer.Code, 8);
-    EXPECT_EQ(Answer.Text, "0 b");
+    const Unlistable Blocked(Root);
+    EXPECT_EQ(AsOneWhoMayNotList([&] {
+                const ValueReply Answer = AskValue(Root, 1, 0);
+                return std::to_string(Answer.Code) + " " + Answer.Text;
+              }),
+              "8 0 b");
   }
 }
 

@@ -31,10 +31,6 @@ using LeadByteSet = std::bitset<256>;
 // The set taken when the module was loaded; only read afterwards.
 const LeadByteSet& UserLeadBytes() noexcept;
 
-// For tests only, before any request: replaces the set taken at load, so that
-// double-byte behaviour can be tested where the system has no such code page.
-void InstallLeadBytesForTests(const LeadByteSet& Set) noexcept;
-
 // ---- Paths -----------------------------------------------------------------
 
 // The bytes that end a folder in a path: "\" and ":" on Windows, "/" on POSIX.
@@ -157,12 +153,6 @@ using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 // listed (no access, gone, a path past the system's own limit) visits
 // nothing and gives false.
 bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context);
-
-// For tests only, where every folder can be listed (tests run with full
-// rights): ListFolder refuses the folder whose walk path is that of the
-// host's path FolderPath, as it would one it may not read. Empty refuses
-// nothing.
-void RefuseListingForTests(const std::string& FolderPath);
 
 // ---- Profile files ---------------------------------------------------------
 

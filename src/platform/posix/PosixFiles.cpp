@@ -50,10 +50,6 @@ namespace quorvel {
 
 namespace {
 
-// The one fault that tests cannot make for real while they run with full
-// rights; empty outside tests.
-std::string RefusedListing;
-
 FolderIdentity IdentityOf(const struct stat& Info) noexcept {
   return {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino), {}};
 }
@@ -331,7 +327,6 @@ std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
 }
 
 bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
-  if (!RefusedListing.empty() && Walk->Path == RefusedListing) return false;
   Descriptor Listing = OpenListing(*Walk, Identity);
   if (!Listing) return false;
   bool HoldsFolders = false;
@@ -368,7 +363,5 @@ bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit
   KeepListing(*Walk, std::move(Listing), HoldsFolders);
   return true;
 }
-
-void RefuseListingForTests(const std::string& FolderPath) { RefusedListing = FolderPath; }
 
 }  // namespace quorvel

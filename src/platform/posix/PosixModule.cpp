@@ -10,8 +10,8 @@ namespace quorvel {
 
 namespace {
 
-// Fixed at load; only tests replace it, before any request.
-LeadByteSet LeadBytesOfThisProcess;
+// POSIX has no ANSI code page, so no byte begins a double-byte character.
+const LeadByteSet NoLeadBytes;
 
 // The path with room to spare, so that a file name beside the module is
 // put in its place without the text growing.
@@ -24,9 +24,7 @@ std::string WithRoomForAName(std::string_view Path) {
 
 }  // namespace
 
-const LeadByteSet& UserLeadBytes() noexcept { return LeadBytesOfThisProcess; }
-
-void InstallLeadBytesForTests(const LeadByteSet& Set) noexcept { LeadBytesOfThisProcess = Set; }
+const LeadByteSet& UserLeadBytes() noexcept { return NoLeadBytes; }
 
 std::string_view PathSeparators() noexcept { return "/"; }
 

@@ -20,10 +20,6 @@ namespace quorvel {
 
 namespace {
 
-// The one fault that tests cannot make for real while they run with full
-// rights; empty outside tests.
-std::wstring RefusedListing;
-
 // A search reads these as wildcards, and no Windows name may hold one, so a
 // path with any of them names nothing rather than whatever the search would
 // match. None of them is a trail byte of a double-byte code page.
@@ -172,7 +168,6 @@ std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
 bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
   std::wstring& Path = Walk->Path;
   if (Path.empty()) return false;
-  if (!RefusedListing.empty() && Path == RefusedListing) return false;
   // A listing through the folder's own handle gives each entry's file index
   // beside its name, size and attributes, so that a sub-folder needs no
   // query of its own to be known; it costs what a search costs.
@@ -230,7 +225,5 @@ bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit
   }
   return true;
 }
-
-void RefuseListingForTests(const std::string& FolderPath) { RefusedListing = FullWidePath(FolderPath.c_str()); }
 
 }  // namespace quorvel

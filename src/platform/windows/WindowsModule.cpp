@@ -19,14 +19,12 @@ LeadByteSet TakeLeadBytes() noexcept {
   return Set;
 }
 
-// Taken once when the module is loaded; only tests replace it afterwards.
-LeadByteSet LeadBytesOfThisProcess = TakeLeadBytes();
+// Taken once when the module is loaded, and only read afterwards.
+const LeadByteSet LeadBytesOfThisProcess = TakeLeadBytes();
 
 }  // namespace
 
 const LeadByteSet& UserLeadBytes() noexcept { return LeadBytesOfThisProcess; }
-
-void InstallLeadBytesForTests(const LeadByteSet& Set) noexcept { LeadBytesOfThisProcess = Set; }
 
 std::string_view PathSeparators() noexcept { return "\\:"; }
 
