@@ -81,7 +81,7 @@ CheckReport MakeReport(const std::string& ModulePath) {
   // report comes from that one reading: a file saved meanwhile shows in none.
   Report.File = ReadProfileFile(Report.ConfigPath);
   GroupCuts Cuts;
-  Report.Settings = PluginSettingsOf(Report.File, &Cuts);
+  Report.Settings = PluginSettingsOf(Report.File, Cuts);
   Report.Max = ReadIntegerSetting(Report.File, "max", 3);
   Report.Directory = ReadIntegerSetting(Report.File, "directory", 0);
   Report.Slips = FindSlips(Report.File, Report.Settings, Cuts);

@@ -456,7 +456,7 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
       ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), LeadBytes)) + "quorvel.ini";
   // One reading of the file gives the settings and the cuts alike.
   GroupCuts Cuts;
-  const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(ConfigPath), &Cuts);
+  const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(ConfigPath), Cuts);
   const std::vector<OfferedField> Fields = ListOfferedFields(Plugin);
   const std::string FieldName = !Fields.empty() ? Fields.front().Name : std::string();
 

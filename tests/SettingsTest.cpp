@@ -48,7 +48,7 @@ PluginSettings ReadFromText(std::string_view Text) {
 // settings are read; the settings are the same whether asked for or not.
 GroupCuts CutsOf(const std::string& Path) {
   GroupCuts Cuts;
-  const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(Path), &Cuts);
+  const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(Path), Cuts);
   ExpectSettings(Settings, ReadPluginSettingsFrom(Path));
   return Cuts;
 }

@@ -55,9 +55,10 @@ std::vector<std::string_view> GroupNames(const ProfileFile& File) {
 
 // The settings of File, and with Cuts what the limits cut from its groups,
 // noted as each group is read. A request notes nothing, and its walk holds
-// no noting at all.
+// no noting at all. Made a part of the request's own code: left a call of
+// its own, it costs a Group request some 250 instructions, 2% (GroupBench).
 template <bool NoteCuts>
-PluginSettings ReadSettings(ProfileFile File, GroupCuts* Cuts) {
+[[gnu::always_inline]] inline PluginSettings ReadSettings(ProfileFile File, GroupCuts* Cuts) {
   // The members are made in order from what the lookups give.
   PluginSettings Settings{
       .FallbackGroup = std::string(ReadProfileText(File, "config", "last", "z")),
@@ -103,10 +104,7 @@ PluginSettings ReadSettings(ProfileFile File, GroupCuts* Cuts) {
 
 }  // namespace
 
-PluginSettings PluginSettingsOf(ProfileFile File, GroupCuts* Cuts) {
-  if (Cuts == nullptr) return ReadSettings<false>(std::move(File), nullptr);
-  return ReadSettings<true>(std::move(File), Cuts);
-}
+PluginSettings PluginSettingsOf(ProfileFile File, GroupCuts& Cuts) { return ReadSettings<true>(std::move(File), &Cuts); }
 
 PluginSettings ReadPluginSettingsFrom(const std::string& ConfigPath) {
   // The file is read once, and every value is taken from that reading.

@@ -70,8 +70,8 @@ struct GroupCuts {
 };
 
 // The settings of a reading of quorvel.ini that is already made, which they
-// then keep, as ReadPluginSettingsFrom reads them from the file; with Cuts,
-// also what the limits cut from its groups, found as the groups are read.
-PluginSettings PluginSettingsOf(ProfileFile File, GroupCuts* Cuts = nullptr);
+// then keep, as ReadPluginSettingsFrom reads them from the file; and in Cuts
+// what the limits cut from its groups, found as the groups are read.
+PluginSettings PluginSettingsOf(ProfileFile File, GroupCuts& Cuts);
 
 }  // namespace quorvel
