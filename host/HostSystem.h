@@ -69,6 +69,17 @@ bool EntryExists(const std::string& Path);
 // Whether Path is a folder, through links.
 bool IsFolderPath(const std::string& Path);
 
+// Whether Path is itself a link: POSIX a symbolic link, Windows a reparse
+// point. A link to a folder is also a folder.
+bool IsLinkPath(const std::string& Path);
+
+// Appends WalkName, a name in the form that the module's folder walk lists
+// (UTF-16LE on Windows, the bytes as they are on POSIX), to Path in this
+// system's own form, the ANSI code page on Windows; false, with Path as it
+// was, when the code page cannot hold the name, so that no 8-bit path names
+// its entry.
+bool AppendHostName(std::string& Path, std::string_view WalkName);
+
 // A path in this system's own form (the ANSI code page on Windows) as the
 // standard library holds paths, and back: the library's own conversion of
 // a narrow text is not the code page's.

@@ -98,6 +98,16 @@ bool IsFolderPath(const std::string& Path) {
   return stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
+bool IsLinkPath(const std::string& Path) {
+  struct stat Info;
+  return lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
+}
+
+bool AppendHostName(std::string& Path, std::string_view WalkName) {
+  Path += WalkName;
+  return true;
+}
+
 std::filesystem::path LibraryPath(const std::string& Path) { return std::filesystem::path(Path); }
 
 std::string SystemPath(const std::filesystem::path& Path) { return Path.string(); }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "HostSystem.h"
 
@@ -92,6 +93,34 @@ bool EntryExists(const std::string& Path) { return GetFileAttributesA(Path.c_str
 bool IsFolderPath(const std::string& Path) {
   const DWORD Attributes = GetFileAttributesA(Path.c_str());
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsLinkPath(const std::string& Path) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool AppendHostName(std::string& Path, std::string_view WalkName) {
+  // The units are copied out, as a listing's bytes need not be aligned for wchar_t.
+  std::wstring Wide(WalkName.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(Wide.data(), WalkName.data(), Wide.size() * sizeof(wchar_t));
+  const int Count = static_cast<int>(Wide.size());
+  if (Count == 0) return true;
+  const int Length = WideCharToMultiByte(CP_ACP, 0, Wide.data(), Count, nullptr, 0, nullptr, nullptr);
+  if (Length <= 0) return false;
+  const std::size_t Start = Path.size();
+  Path.resize(Start + static_cast<std::size_t>(Length));
+  WideCharToMultiByte(CP_ACP, 0, Wide.data(), Count, Path.data() + Start, Length, nullptr, nullptr);
+  // A name that the code page holds comes back as it was; one that it only
+  // resembles (a stand-in or a best fit: "?" or "a" for "\u00E4") names
+  // another entry or none.
+  std::wstring Back(Wide.size(), L'\0');
+  const int BackLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Path.data() + Start, Length, Back.data(), Count);
+  if (BackLength != Count || Back != Wide) {
+    Path.resize(Start);
+    return false;
+  }
+  return true;
 }
 
 std::filesystem::path LibraryPath(const std::string& Path) {

@@ -1,14 +1,13 @@
 #include "Summary.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <optional>
-#include <random>
-#include <system_error>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "Check.h"
@@ -19,6 +18,7 @@
 #include "Walk.h"
 #include "config/PathText.h"
 #include "config/PluginSettings.h"
+#include "platform/Platform.h"
 #include "plugin/PluginField.h"
 #include "sizes/SizeValue.h"
 
@@ -26,67 +26,171 @@ namespace quorvel::host {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// One Group answer and what the tree holds of it.
+// One Group answer and what the trees hold of it.
 struct GroupTally {
   FieldReply Group;
+  bool Asked = true;  // false for the entries that no path in the host's form names
   std::size_t Files = 0;
+  std::size_t Links = 0;  // links to anything but a folder, which hold no bytes
   std::size_t Folders = 0;
   std::int64_t Bytes = 0;
-  std::size_t Unsized = 0;  // files whose size the module did not give
 };
 
-// A folder made for the run and removed with everything in it at the end.
-struct ScratchFolder {
-  fs::path Path;
-  ScratchFolder() = default;
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code Ignored;
-    if (!Path.empty()) fs::remove_all(Path, Ignored);
+// Sums stay at the largest size rather than wrap, as a folder's total does.
+std::int64_t AddSize(std::int64_t Total, std::int64_t Size) noexcept {
+  std::int64_t Sum = 0;
+  return __builtin_add_overflow(Total, Size, &Sum) ? std::numeric_limits<std::int64_t>::max() : Sum;
+}
+
+enum class EntryKind { File, Link, Folder };
+
+// The Group of every entry, asked of the module as a file manager asks, and
+// the entries added up for each answer.
+struct Tallies {
+  const PluginModule& Plugin;
+  std::int32_t GroupIndex;
+  ElapsedTicker& Ticker;
+  // Keyed by code and text; the code comes first, so that every Group text
+  // sorts together.
+  std::map<std::pair<std::int32_t, std::string>, GroupTally> Answers;
+  GroupTally NotAsked{{}, false};
+  std::size_t Seen = 0;
+
+  // The entry at Path, or one that no path in the host's form names (null).
+  void Count(const std::string* Path, EntryKind Kind, std::int64_t Size) {
+    GroupTally* Tally = &NotAsked;
+    if (Path != nullptr) {
+      FieldReply Group = AskValue(Plugin, *Path, GroupIndex, 1);
+      const auto [Found, IsNew] = Answers.try_emplace({Group.Code, Group.Text});
+      if (IsNew) Found->second.Group = std::move(Group);
+      Tally = &Found->second;
+    }
+    switch (Kind) {
+      case EntryKind::File:
+        ++Tally->Files;
+        Tally->Bytes = AddSize(Tally->Bytes, Size);
+        break;
+      case EntryKind::Link: ++Tally->Links; break;
+      case EntryKind::Folder: ++Tally->Folders; break;
+    }
+    Ticker.Count(++Seen);
   }
 };
 
-// A copy of the module whose quorvel.ini keeps every size in plain bytes:
-// its Size (Hex) answers are exact byte counts, worked out by the module's
-// own code. The folder is declared first, so the module is unloaded before
-// the folder goes.
-struct ByteCounter {
-  ScratchFolder Folder;
-  PluginModule Module;
-  std::int32_t SizeField = SizeHexField;
-  std::string Error;  // why there is no copy; then Module is not loaded
+// A sub-folder listed and waiting on the branch to be walked.
+struct WaitingFolder {
+  std::string Name;                        // in the walk's form, as the listing gave it
+  std::optional<FolderIdentity> Identity;  // when the listing gave it
 };
 
-void MakeByteCounter(const std::string& ModulePath, ByteCounter& Out) {
-  std::error_code Error;
-  // Paths go to and from the library through the system's own form, which
-  // the module's loader and the host's other calls take.
-  const fs::path Original = LibraryPath(ModulePath);
-  const fs::path Temporary = fs::temp_directory_path(Error);
-  if (Error) {
-    Out.Error = "no folder for temporary files: " + Error.message();
-    return;
+// One folder on the branch where the walk stands, and where its paths end.
+struct Frame {
+  std::vector<WaitingFolder> Waiting;
+  std::size_t Next = 0;
+  std::size_t ShownEnd = 0;
+  std::size_t FullEnd = 0;
+  bool Named = true;  // its path can be written in the host's form, and so asked for
+};
+
+// What a listing hands each entry to.
+struct Listing {
+  Tallies& Counted;
+  Frame& Listed;
+  std::string Child;  // the folder's path and a separator, then each entry's name
+  std::size_t NameStart = 0;
+  std::string_view Dot, DotDot;  // the two names in the walk's form
+};
+
+void CountListed(void* Context, const FolderEntry& Entry) {
+  Listing& Into = *static_cast<Listing*>(Context);
+  // Skipped by exact name, and only once the folder test has found them
+  // folders, as a folder's total skips them.
+  if (Entry.IsFolder && (Entry.Name == Into.Dot || Entry.Name == Into.DotDot)) return;
+  Into.Child.resize(Into.NameStart);
+  const bool Named = Into.Listed.Named && AppendHostName(Into.Child, Entry.Name);
+  const std::string* Path = Named ? &Into.Child : nullptr;
+  if (Entry.IsFolder) {
+    Into.Counted.Count(Path, EntryKind::Folder, 0);
+    // An identity that needs its place (which no listing gives) is asked
+    // for again when the folder is entered.
+    std::optional<FolderIdentity> Known;
+    if (Entry.Identity && Entry.Identity->Place.empty()) Known = Entry.Identity;
+    Into.Listed.Waiting.push_back({std::string(Entry.Name), std::move(Known)});
+  } else {
+    // The size that the listing reports, which a folder's total adds up; a
+    // link's is 0.
+    Into.Counted.Count(Path, Entry.IsLink ? EntryKind::Link : EntryKind::File, Entry.Size);
   }
-  Out.Folder.Path = Temporary / ("quorvel-summary-" + std::to_string(std::random_device{}()));
-  fs::create_directories(Out.Folder.Path, Error);
-  // Another file name, so that no loader takes it for the module already loaded.
-  fs::path Copy = Out.Folder.Path / "quorvel-bytes";
-  Copy += Original.extension();
-  if (!Error) fs::copy_file(Original, Copy, Error);
-  if (Error) {
-    Out.Error = "cannot copy the module into " + SystemPath(Out.Folder.Path) + ": " + Error.message();
-    return;
+}
+
+struct IdentityHash {
+  std::size_t operator()(const FolderIdentity& Key) const noexcept {
+    return std::hash<std::uint64_t>{}(Key.Index ^ (Key.Volume * 0x9E3779B97F4A7C15u)) ^
+           std::hash<std::string_view>{}(Key.Place);
   }
-  std::ofstream(Out.Folder.Path / "quorvel.ini", std::ios::binary) << "[config]\nbyte=b\nmax=1\n";
-  PluginOpening Opening = OpenPlugin(SystemPath(Copy));
-  if (!Opening.Error.empty()) {
-    Out.Error = Opening.Error;
-    return;
+};
+
+// Counts every entry below the folder Top through the module's own walk, so
+// that the bytes are those of the folder's total: links to folders are
+// followed, and each folder is walked once, however many links lead to it.
+// A folder that cannot be listed is named; the result is then false.
+bool CountTree(Tallies& Counted, const Place& Top) {
+  TreeWalk Walk = BeginWalk(Top.Full.c_str());
+  const std::string Dot = WalkNameOf("."), DotDot = WalkNameOf("..");
+  std::unordered_set<FolderIdentity, IdentityHash> Walked;
+  std::vector<Frame> Branch;
+  // The paths of the folder where the walk stands, as shown and as asked;
+  // below a folder that has no path in the host's form, those of the last
+  // one that has.
+  std::string Shown = Top.Shown, Full = Top.Full;
+  bool AllListed = true;
+
+  // Lists the folder where the walk stands and puts it on the branch; false,
+  // with nothing listed, when it has been walked already.
+  const auto Visit = [&](const std::optional<FolderIdentity>& Identity, bool Named) {
+    if (Identity && !Walked.insert(*Identity).second) return false;
+    Frame Listed{{}, 0, Shown.size(), Full.size(), Named};
+    Listing Into{Counted, Listed, Full, 0, Dot, DotDot};
+    AppendChild(Into.Child, "");
+    Into.NameStart = Into.Child.size();
+    if (!ListFolder(Walk, Identity ? &*Identity : nullptr, CountListed, &Into)) {
+      AllListed = false;
+      std::string Reason;
+      if (!Named) Complain("cannot list a folder below " + Shown + ", whose name the ANSI code page cannot hold");
+      else if (!ListEntries(Full, Reason)) Complain("cannot list the folder " + Shown + ": " + Reason);
+      else Complain("cannot list the folder " + Shown);
+    }
+    Branch.push_back(std::move(Listed));
+    return true;
+  };
+
+  Visit(IdentifyFolder(Walk), true);
+  while (!Branch.empty()) {
+    Frame& Here = Branch.back();
+    if (Here.Next == Here.Waiting.size()) {
+      Branch.pop_back();
+      if (Branch.empty()) break;
+      LeaveFolder(Walk);
+      Shown.resize(Branch.back().ShownEnd);
+      Full.resize(Branch.back().FullEnd);
+      continue;
+    }
+    const WaitingFolder Next = std::move(Here.Waiting[Here.Next++]);
+    EnterFolder(Walk, Next.Name);
+    std::string Name;
+    const bool Named = Here.Named && AppendHostName(Name, Next.Name);
+    const std::size_t ShownEnd = Here.ShownEnd, FullEnd = Here.FullEnd;
+    if (Named) {
+      AppendChild(Shown, Name);
+      AppendChild(Full, Name);
+    }
+    if (!Visit(Next.Identity ? Next.Identity : IdentifyFolder(Walk), Named)) {
+      LeaveFolder(Walk);
+      Shown.resize(ShownEnd);
+      Full.resize(FullEnd);
+    }
   }
-  Out.Module = std::move(Opening.Module);
+  return AllListed;
 }
 
 // The index of the field named Name among Fields, else Otherwise.
@@ -96,28 +200,15 @@ std::int32_t FieldIndex(const std::vector<OfferedField>& Fields, std::string_vie
   return Otherwise;
 }
 
-// The count before the first space of a size text, times the step of its
-// unit; nothing when the text is no size text. Labels are the settings'.
-std::optional<std::int64_t> SizeOfText(std::string_view Text, const PluginSettings& Settings, bool& Cut) {
-  std::int64_t Count = 0;
-  const auto [Stop, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
-  if (Error != std::errc() || Stop == Text.data() || Stop == Text.data() + Text.size() || *Stop != ' ')
-    return std::nullopt;
-  const std::string_view Label = Text.substr(static_cast<std::size_t>(Stop - Text.data()) + 1);
-  for (int Unit = 0; Unit < 5; ++Unit) {
-    if (Settings.UnitLabels[static_cast<std::size_t>(Unit)] != Label) continue;
-    for (int Step = 0; Step < Unit; ++Step) Count *= 1024;
-    Cut = Cut || Unit > 0;
-    return Count;
-  }
-  return std::nullopt;
-}
-
-std::string GroupCell(const FieldReply& Group) {
+std::string GroupCell(const GroupTally& Tally) {
+  if (!Tally.Asked) return "not asked";
+  const FieldReply& Group = Tally.Group;
   return Group.Code == StringCode ? Quoted(Group.Text) : "no Group (code " + std::to_string(Group.Code) + ")";
 }
 
-std::string TsvGroup(const FieldReply& Group) {
+std::string TsvGroup(const GroupTally& Tally) {
+  if (!Tally.Asked) return "<not asked>";
+  const FieldReply& Group = Tally.Group;
   return Group.Code == StringCode ? TsvEscaped(Group.Text) : "<code " + std::to_string(Group.Code) + ">";
 }
 
@@ -137,84 +228,56 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
   const std::string ConfigPath =
       ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), UserLeadBytes())) + "quorvel.ini";
   const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPath);
-  const std::vector<OfferedField> Fields = ListOfferedFields(Plugin);
-  const std::int32_t GroupIndex = FieldIndex(Fields, "Group", GroupField);
-
-  ByteCounter Counter;
-  MakeByteCounter(ModulePath, Counter);
-  const bool Exact = Counter.Error.empty();
-  const PluginModule& Sizer = Exact ? Counter.Module : Plugin;
-  const std::int32_t SizeIndex = FieldIndex(Exact ? ListOfferedFields(Sizer) : Fields, "Size (Hex)", SizeHexField);
-  if (!Exact)
-    Complain("sizes are the module's own texts, cut to their unit (\"1 k\" counts 1024 bytes): " + Counter.Error);
-
-  // Keyed by code and text; the code comes first, so that every Group text
-  // sorts together.
-  std::map<std::pair<std::int32_t, std::string>, GroupTally> Tallies;
-  std::size_t Seen = 0;
-  bool Cut = false;
-  const auto Count = [&](const Place& Entry) {
-    FieldReply Group = AskValue(Plugin, Entry.Full, GroupIndex, 1);
-    const FieldReply Size = AskValue(Sizer, Entry.Full, SizeIndex, 1);
-    GroupTally& Tally = Tallies[{Group.Code, Group.Text}];
-    if (Tally.Files + Tally.Folders + Tally.Unsized == 0) Tally.Group = std::move(Group);
-    if (Size.Code == OnDemandCode) {
-      ++Tally.Folders;
-    } else if (const std::optional<std::int64_t> Bytes =
-                   Size.Code == StringCode ? SizeOfText(Size.Text, Exact ? PluginSettings{} : Settings, Cut)
-                                           : std::nullopt) {
-      ++Tally.Files;
-      Tally.Bytes += *Bytes;
-    } else {
-      ++Tally.Files;
-      ++Tally.Unsized;
-    }
-  };
+  const std::int32_t GroupIndex = FieldIndex(ListOfferedFields(Plugin), "Group", GroupField);
 
   bool AllThere = true, AllListed = true;
-  {
-    ElapsedTicker Ticker(StandardErrorIsTerminal(), "entries seen");
-    Ticker.Begin();
-    for (const std::string& Path : Folders) {
-      const Place Asked{Path, FullPath(Path)};
-      if (!EntryExists(Asked.Full)) {
-        Complain("no such file or folder: " + Path);
-        AllThere = false;
-        continue;
-      }
-      const auto Visit = [&](const Place& Entry) {
-        Count(Entry);
-        Ticker.Count(++Seen);
-      };
-      if (IsFolderPath(Asked.Full)) AllListed = WalkEntries(Asked, true, Visit) && AllListed;
-      else Visit(Asked);
+  ElapsedTicker Ticker(StandardErrorIsTerminal(), "entries seen");
+  Tallies Counted{Plugin, GroupIndex, Ticker, {}};
+  Ticker.Begin();
+  for (const std::string& Path : Folders) {
+    const Place Asked{Path, FullPath(Path)};
+    if (!EntryExists(Asked.Full)) {
+      Complain("no such file or folder: " + Path);
+      AllThere = false;
+    } else if (IsFolderPath(Asked.Full)) {
+      AllListed = CountTree(Counted, Asked) && AllListed;
+    } else {
+      // A file given stands for itself, with the size that the Size column shows.
+      const EntryKind Kind = IsLinkPath(Asked.Full) ? EntryKind::Link : EntryKind::File;
+      Counted.Count(&Asked.Full, Kind, FileSize(Asked.Full).value_or(0));
     }
-    Ticker.End();
   }
+  Ticker.End();
 
   std::vector<const GroupTally*> Rows;
-  for (const auto& [Key, Tally] : Tallies) Rows.push_back(&Tally);
+  for (const auto& [Key, Tally] : Counted.Answers) Rows.push_back(&Tally);
+  const GroupTally& NotAsked = Counted.NotAsked;
+  const bool AnyNotAsked = NotAsked.Files + NotAsked.Links + NotAsked.Folders > 0;
+  if (AnyNotAsked) Rows.push_back(&NotAsked);
   std::stable_sort(Rows.begin(), Rows.end(), [](const GroupTally* Left, const GroupTally* Right) {
     if (Left->Bytes != Right->Bytes) return Left->Bytes > Right->Bytes;
     if (Left->Files != Right->Files) return Left->Files > Right->Files;
+    if (Left->Links != Right->Links) return Left->Links > Right->Links;
     return Left->Folders > Right->Folders;
   });
   GroupTally All;
   for (const GroupTally* Each : Rows) {
     All.Files += Each->Files;
+    All.Links += Each->Links;
     All.Folders += Each->Folders;
-    All.Bytes += Each->Bytes;
-    All.Unsized += Each->Unsized;
+    All.Bytes = AddSize(All.Bytes, Each->Bytes);
   }
 
   std::string Out;
   if (Form == OutputForm::Json) {
     Json Groups = Json::array();
     for (const GroupTally* Each : Rows) {
+      const bool Text = Each->Asked && Each->Group.Code == StringCode;
       Json Object = Json::object();
-      Object["group"] = Each->Group.Code == StringCode ? JsonText(Each->Group.Text) : Json(nullptr);
-      Object["code"] = Each->Group.Code;
+      Object["group"] = Text ? JsonText(Each->Group.Text) : Json(nullptr);
+      Object["code"] = Each->Asked ? Json(Each->Group.Code) : Json(nullptr);
       Object["files"] = Each->Files;
+      Object["links"] = Each->Links;
       Object["folders"] = Each->Folders;
       Object["bytes"] = Each->Bytes;
       Groups.push_back(std::move(Object));
@@ -222,39 +285,39 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
     Json Whole = Json::object();
     Whole["groups"] = std::move(Groups);
     Whole["files"] = All.Files;
+    Whole["links"] = All.Links;
     Whole["folders"] = All.Folders;
     Whole["bytes"] = All.Bytes;
-    Whole["exact"] = Exact && !Cut;
     Out = Whole.dump() + '\n';
   } else if (Form == OutputForm::Tsv) {
-    Out = "Group\tFiles\tFolders\tBytes\n";
+    Out = "Group\tFiles\tLinks\tFolders\tBytes\n";
     for (const GroupTally* Each : Rows)
-      Out += TsvGroup(Each->Group) + '\t' + std::to_string(Each->Files) + '\t' + std::to_string(Each->Folders) +
-             '\t' + std::to_string(Each->Bytes) + '\n';
+      Out += TsvGroup(*Each) + '\t' + std::to_string(Each->Files) + '\t' + std::to_string(Each->Links) + '\t' +
+             std::to_string(Each->Folders) + '\t' + std::to_string(Each->Bytes) + '\n';
   } else {
-    std::vector<Cells> Lines{{"Group", "Files", "Folders", "Bytes", "Size"}};
+    std::vector<Cells> Lines{{"Group", "Files", "Links", "Folders", "Bytes", "Size"}};
     for (const GroupTally* Each : Rows)
-      Lines.push_back({GroupCell(Each->Group), std::to_string(Each->Files), std::to_string(Each->Folders),
-                       std::to_string(Each->Bytes), SizeText(Each->Bytes, Settings)});
-    Out = AlignedLines(Lines) + "\nIn all: " + Plural(All.Files, "file", "files") + " and " +
-          Plural(All.Folders, "folder", "folders") + ", " + std::to_string(All.Bytes) + (All.Bytes == 1 ? " byte" : " bytes") +
-          " (" + SizeText(All.Bytes, Settings) + "), in " + Plural(Rows.size(), "Group", "Groups") + ".\n";
+      Lines.push_back({GroupCell(*Each), std::to_string(Each->Files), std::to_string(Each->Links),
+                       std::to_string(Each->Folders), std::to_string(Each->Bytes), SizeText(Each->Bytes, Settings)});
+    Out = AlignedLines(Lines) + "\nIn all: " + Plural(All.Files, "file", "files") + ", " +
+          Plural(All.Links, "link", "links") + " and " + Plural(All.Folders, "folder", "folders") + ", " +
+          std::to_string(All.Bytes) + (All.Bytes == 1 ? " byte" : " bytes") + " (" + SizeText(All.Bytes, Settings) +
+          "), in " + Plural(Rows.size(), "Group", "Groups") + ".\n";
   }
   std::fwrite(Out.data(), 1, Out.size(), stdout);
   std::fflush(stdout);
 
   // What a row's Group means, where the table alone cannot tell.
-  const auto Holds = [&](std::int32_t Code, const std::string& Text) { return Tallies.contains({Code, Text}); };
+  const auto Holds = [&](std::int32_t Code, const std::string& Text) { return Counted.Answers.contains({Code, Text}); };
   if (Form == OutputForm::Table) {
     if (Holds(StringCode, "") && !Settings.GroupFolders)
       Complain("\"\": the empty Group, which every folder gets while \"directory\" is off");
     if (Holds(StringCode, Settings.FallbackGroup))
       Complain(Quoted(Settings.FallbackGroup) + ": the fallback from \"last\", for whatever fits no group");
   }
-  if (All.Unsized > 0)
-    Complain(Plural(All.Unsized, "file gave", "files gave") + " no size, and " +
-             (All.Unsized == 1 ? "is" : "are") + " counted with no bytes");
-  if (Cut) Complain("some sizes are cut to their unit, so the bytes are at least those shown");
+  if (AnyNotAsked)
+    Complain("not asked: entries whose names (or folders' names) the ANSI code page cannot hold, so that no path "
+             "of this host names them; their bytes count all the same");
   if (Holds(EmptyCode, ""))
     if (const std::optional<std::string> Fault = FirstMalformedMask(ModulePath))
       Complain("some entries have no Group: " + *Fault +

@@ -1,6 +1,6 @@
 // `summary`: what the groups make of whole trees. Every entry below each
-// folder is asked for its Group and its size, as a file manager asks, and
-// the answers are added up for each group.
+// folder is asked for its Group, as a file manager asks, and the entries and
+// the bytes that the folder walk lists are added up for each group.
 #pragma once
 
 #include <string>
@@ -17,16 +17,17 @@ enum class SummaryOutcome {
   Unlistable,  // some folder of a tree could not be listed; the rest is counted
 };
 
-// Walks each of Folders as `--recursive` does (links to folders are counted
-// as folders, not entered; a file given stands for itself), asks Plugin for
-// the Group of every entry and its size, and prints one row for each Group
-// text: its files, its folders and the bytes of its files, the most bytes
-// first, in Form (a table, TSV or JSON). A folder's size is put off, as a
-// file manager's first request leaves it, so its bytes are those of the
-// files below it, each counted once in its own group. Sizes are asked of a
-// copy of the module beside a quorvel.ini of its own that keeps every size
-// in bytes, so that no byte is lost to a unit; when the copy cannot be
-// loaded, Plugin's own size texts are taken, and standard error says so.
+// Walks each of Folders with the module's own folder walk, as its Size
+// column's total does (links to folders are followed, and each folder is
+// walked once however many links lead to it; a file given stands for
+// itself), asks Plugin for the Group of every entry listed, as a file manager
+// asks, and prints one row for each Group text: its files, its links to
+// anything but a folder, its folders and the bytes of its files as the
+// listing reports them, the most bytes first, in Form (a table, TSV or
+// JSON). So the bytes of a folder are its total in the Size column, each
+// counted once in the Group of its file. Entries that no path in the host's
+// form can name (Windows: a name outside the ANSI code page, or below a
+// folder of such a name) are counted, but their Group is not asked.
 SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plugin,
                           const std::vector<std::string>& Folders, OutputForm Form);
 

@@ -13,10 +13,9 @@ namespace quorvel::host {
 
 namespace {
 
-std::string ChildPath(const std::string& Folder, const std::string& Name) {
-  const char Separator = ChildSeparator();
-  const bool HasSeparator = !Folder.empty() && (Folder.back() == Separator || Folder.back() == '/');
-  return Folder + (HasSeparator ? "" : std::string(1, Separator)) + Name;
+std::string ChildPath(std::string Folder, const std::string& Name) {
+  AppendChild(Folder, Name);
+  return Folder;
 }
 
 // File panels sort without regard to case; byte order settles ties.
@@ -36,6 +35,12 @@ bool ComesBefore(const ListedEntry& Left, const ListedEntry& Right) {
 }
 
 }  // namespace
+
+void AppendChild(std::string& Folder, std::string_view Name) {
+  const char Separator = ChildSeparator();
+  if (Folder.empty() || (Folder.back() != Separator && Folder.back() != '/')) Folder += Separator;
+  Folder += Name;
+}
 
 // Whatever a message holds of paths or settings goes to the terminal escaped.
 void Complain(const std::string& Message) {

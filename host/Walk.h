@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quorvel::host {
 
@@ -13,6 +14,10 @@ struct Place {
   std::string Shown;  // as the user wrote it
   std::string Full;   // as the module is asked
 };
+
+// Appends the system's separator and Name to Folder, no separator after a
+// Folder that already ends in one (a root).
+void AppendChild(std::string& Folder, std::string_view Name);
 
 // Hands each entry of Folder to Visit in panel order, each followed by its
 // own entries when Recursive; sub-folders reached through links are shown but

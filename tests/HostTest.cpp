@@ -23,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "LinksOnHost.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 
@@ -185,6 +186,29 @@ class Host : public testing::Test {
     WriteFile(Root / "tree" / "docs" / "readme.md", std::string(2000, 'r'));
   }
 
+  // Before the folder goes: the run-time library would follow links that
+  // Wine shows as folders.
+  void TearDown() override {
+    if (LinkedOnHost) RemoveOnHost(Root.string());
+  }
+
+  // A link at Relative, below Root, to Target, a path relative to the link's
+  // folder; both written with "/". False when this system will not make it.
+  // Under Wine only links to folders can be made.
+  bool Link(const std::string& Relative, const std::string& Target) {
+    const fs::path At = Root / WithSeparators(Relative);
+    std::error_code Error;
+    fs::create_symlink(WithSeparators(Target), At, Error);
+    if (!Error) return true;
+    LinkedOnHost = LinkOnHost(WithSeparators(Target), At.string()) || LinkedOnHost;
+    return IsFolder(At.string().c_str());
+  }
+  void Unlink(const std::string& Relative) const {
+    const fs::path At = Root / WithSeparators(Relative);
+    std::error_code Error;
+    if (!fs::remove(At, Error) || Error) RemoveOnHost(At.string());
+  }
+
   void WriteConfig(const std::string& Text) const { WriteFile(Root / "plugin" / "quorvel.ini", Text); }
 
   // The example settings beside the module copy, each of Edits (a text of
@@ -236,6 +260,7 @@ class Host : public testing::Test {
   const TempFolder Made{"quorvel-hosttest-"};
   const fs::path Root = Made.Path();
   std::string Module;
+  bool LinkedOnHost = false;
 };
 
 TEST_F(Host, RowsOfEveryListedFieldWithTotalsPutOffOrAskedAtOnce) {
@@ -1572,14 +1597,13 @@ TEST_F(Host, WhyNamesTheFirstByteTrapOfAFolderMask) {
             std::string::npos) << Json.Out;
 }
 
-// The small tree of the fixture, whose groups and sizes are known, with one
-// large file that takes no room: every group's files, folders and bytes.
 // The module in a folder whose name is more than ASCII, as under a user's
-// own folder: its copy for the byte counts is found all the same, so the
-// sums stay exact. On Windows the name is one of the ANSI code page's own,
-// made with its A calls: a double-byte character whose second byte is "\",
-// or the euro sign, which no byte-for-byte reading gets right.
-TEST_F(Host, SummaryIsExactWithTheModuleInAFolderOfAnyName) {
+// own folder: the settings beside it are found, by the module for its Group
+// answers and by the host for its labels. On Windows the name is one of the
+// ANSI code page's own, made with its A calls: a double-byte character whose
+// second byte is "\", or the euro sign, which no byte-for-byte reading gets
+// right.
+TEST_F(Host, SummaryReadsTheSettingsBesideAModuleInAFolderOfAnyName) {
 #if defined(_WIN32)
   const std::string Name = UserLeadBytes()[0x95] ? "\x95\x5C" : "\x80";
   const std::string Folder = (Root / "plugin-").string() + Name;
@@ -1594,14 +1618,23 @@ TEST_F(Host, SummaryIsExactWithTheModuleInAFolderOfAnyName) {
 #endif
   std::FILE* Settings = std::fopen((Folder + std::string(1, ChildSeparator()) + "quorvel.ini").c_str(), "wb");
   ASSERT_NE(Settings, nullptr);
-  std::fputs(FixtureConfig, Settings);
+  std::fputs("[config]\nlast=other\nmax=1\nbyte=bytes\n[group]\nPictures=*.jpg;*.png\nTexts=*.txt;read*\n", Settings);
   std::fclose(Settings);
-  const ProgramRun Run = RunHost({"summary", "--json", "--module", Moved, "tree"});
+  const ProgramRun Run = RunHost({"summary", "--module", Moved, "tree"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
-  EXPECT_EQ(Run.Err, "");
-  EXPECT_TRUE(Run.Out.ends_with("],\"files\":5,\"folders\":2,\"bytes\":4037,\"exact\":true}\n")) << Run.Out;
+  EXPECT_EQ(Run.Out,
+            "Group       Files  Links  Folders  Bytes  Size\n"
+            "\"Texts\"     3      0      0        3004   3004 bytes\n"
+            "\"Pictures\"  1      0      0        1023   1023 bytes\n"
+            "\"other\"     1      0      0        10     10 bytes\n"
+            "\"\"          0      0      2        0      0 bytes\n"
+            "\n"
+            "In all: 5 files, 0 links and 2 folders, 4037 bytes (4037 bytes), in 4 Groups.\n");
 }
 
+// The small tree of the fixture, whose groups and sizes are known, with one
+// large file that takes no room: every group's files, links, folders and
+// bytes.
 TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
   fs::create_directories(Root / "tree" / "docs" / "deep");
   WriteFile(Root / "tree" / "docs" / "deep" / "scan.png", "");
@@ -1612,24 +1645,24 @@ TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
   // The most bytes first; the folders, ungrouped, get the empty Group. Every
   // byte counts, though the rows show "4 G" for the large file.
   EXPECT_EQ(Tsv.Out,
-            "Group\tFiles\tFolders\tBytes\n"
-            "Pictures\t2\t0\t5000001146\n"
-            "Texts\t2\t0\t2999\n"
-            "other\t1\t0\t10\n"
-            "Archives\t1\t0\t5\n"
-            "\t0\t3\t0\n");
+            "Group\tFiles\tLinks\tFolders\tBytes\n"
+            "Pictures\t2\t0\t0\t5000001146\n"
+            "Texts\t2\t0\t0\t2999\n"
+            "other\t1\t0\t0\t10\n"
+            "Archives\t1\t0\t0\t5\n"
+            "\t0\t0\t3\t0\n");
 
   const ProgramRun Table = RunHost({"-m", Module, "summary", "tree"});
   EXPECT_EQ(Table.ExitCode, 0) << Table.Err;
   EXPECT_EQ(Table.Out,
-            "Group       Files  Folders  Bytes       Size\n"
-            "\"Pictures\"  2      0        5000001146  4768 M\n"
-            "\"Texts\"     2      0        2999        2 k\n"
-            "\"other\"     1      0        10          10 b\n"
-            "\"Archives\"  1      0        5           5 b\n"
-            "\"\"          0      3        0           0 b\n"
+            "Group       Files  Links  Folders  Bytes       Size\n"
+            "\"Pictures\"  2      0      0        5000001146  4768 M\n"
+            "\"Texts\"     2      0      0        2999        2 k\n"
+            "\"other\"     1      0      0        10          10 b\n"
+            "\"Archives\"  1      0      0        5           5 b\n"
+            "\"\"          0      0      3        0           0 b\n"
             "\n"
-            "In all: 6 files and 3 folders, 5000004160 bytes (4768 M), in 5 Groups.\n");
+            "In all: 6 files, 0 links and 3 folders, 5000004160 bytes (4768 M), in 5 Groups.\n");
   EXPECT_EQ(Table.Err,
             "quorvel-host: \"\": the empty Group, which every folder gets while \"directory\" is off\n"
             "quorvel-host: \"other\": the fallback from \"last\", for whatever fits no group\n");
@@ -1637,12 +1670,12 @@ TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
   const ProgramRun Json = RunHost({"summary", "--json", "--module", Module, "tree"});
   EXPECT_EQ(Json.Out,
             "{\"groups\":["
-            "{\"group\":\"Pictures\",\"code\":8,\"files\":2,\"folders\":0,\"bytes\":5000001146},"
-            "{\"group\":\"Texts\",\"code\":8,\"files\":2,\"folders\":0,\"bytes\":2999},"
-            "{\"group\":\"other\",\"code\":8,\"files\":1,\"folders\":0,\"bytes\":10},"
-            "{\"group\":\"Archives\",\"code\":8,\"files\":1,\"folders\":0,\"bytes\":5},"
-            "{\"group\":\"\",\"code\":8,\"files\":0,\"folders\":3,\"bytes\":0}"
-            "],\"files\":6,\"folders\":3,\"bytes\":5000004160,\"exact\":true}\n");
+            "{\"group\":\"Pictures\",\"code\":8,\"files\":2,\"links\":0,\"folders\":0,\"bytes\":5000001146},"
+            "{\"group\":\"Texts\",\"code\":8,\"files\":2,\"links\":0,\"folders\":0,\"bytes\":2999},"
+            "{\"group\":\"other\",\"code\":8,\"files\":1,\"links\":0,\"folders\":0,\"bytes\":10},"
+            "{\"group\":\"Archives\",\"code\":8,\"files\":1,\"links\":0,\"folders\":0,\"bytes\":5},"
+            "{\"group\":\"\",\"code\":8,\"files\":0,\"links\":0,\"folders\":3,\"bytes\":0}"
+            "],\"files\":6,\"links\":0,\"folders\":3,\"bytes\":5000004160}\n");
 
   // With directory on, the folders take part, matched by their full paths; a
   // file given stands for itself, a folder given is not counted, only what
@@ -1653,11 +1686,112 @@ TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
                                     WithSeparators("tree/notes.txt"), "nowhere", WithSeparators("tree/empty")});
   EXPECT_EQ(Mixed.ExitCode, 4);
   EXPECT_EQ(Mixed.Out,
-            "Group\tFiles\tFolders\tBytes\n"
-            "Pictures\t1\t0\t5000000123\n"
-            "Texts\t2\t0\t2999\n"
-            "Folders\t0\t1\t0\n");
+            "Group\tFiles\tLinks\tFolders\tBytes\n"
+            "Pictures\t1\t0\t0\t5000000123\n"
+            "Texts\t2\t0\t0\t2999\n"
+            "Folders\t0\t0\t1\t0\n");
   EXPECT_EQ(Mixed.Err, "quorvel-host: no such file or folder: nowhere\n");
+}
+
+// The summary walks as the module's folder total does: links to folders are
+// followed, into the tree, out of it and back up, and each folder is walked
+// once, so its bytes are the folder's total in the Size column. A folder
+// reached again through a link is an entry where it is listed; a link to
+// anything but a folder is an entry of no bytes, counted apart from the files.
+TEST_F(Host, SummaryBytesAreTheSizeColumnsTotalWhateverTheLinks) {
+  WriteConfig("[config]\nlast=other\nmax=1\n[group]\nPictures=*.jpg;*.png\nTexts=*.txt;read*\nArchives=*.zip\n");
+  fs::create_directories(Root / "outside" / "inner");
+  WriteFile(Root / "outside" / "big.jpg", std::string(3000, 'b'));
+  WriteFile(Root / "outside" / "inner" / "x.txt", std::string(7, 'x'));
+  struct Case {
+    const char* Title;
+    std::vector<std::pair<const char*, const char*>> Links;  // where, and to what from there
+    const char* Asked;
+    std::size_t Files, LinkCount, Folders;
+    std::int64_t Bytes;
+    const char* Group;  // one group of the JSON output, or null
+    bool FolderLinksOnly;  // all that Wine can make
+  };
+  const Case Cases[] = {
+      {"no link", {}, "tree", 5, 0, 2, 4037, nullptr, true},
+      {"a link to a folder outside the tree", {{"tree/out", "../outside"}}, "tree", 7, 0, 4, 7044,
+       "{\"group\":\"Pictures\",\"code\":8,\"files\":2,\"links\":0,\"folders\":0,\"bytes\":4023}", true},
+      {"a link to a folder inside the tree", {{"tree/again", "docs"}}, "tree", 5, 0, 3, 4037,
+       "{\"group\":\"Texts\",\"code\":8,\"files\":2,\"links\":0,\"folders\":0,\"bytes\":2999}", true},
+      {"a link back up", {{"tree/docs/up", ".."}}, "tree", 5, 0, 3, 4037, nullptr, true},
+      {"two links to one folder outside, and a link from it back into the tree",
+       {{"tree/out", "../outside"}, {"tree/docs/out", "../../outside"}, {"outside/inner/home", "../../tree"}},
+       "tree", 7, 0, 6, 7044, nullptr, true},
+      {"the tree asked for through a link", {{"linked", "tree"}, {"tree/docs/up", ".."}}, "linked", 5, 0, 3, 4037,
+       nullptr, true},
+      {"links to a file inside, a file outside and nothing",
+       {{"tree/photo.png", "photo.JPG"}, {"tree/big.jpg", "../outside/big.jpg"}, {"tree/gone.zip", "nowhere"}},
+       "tree", 5, 3, 2, 4037, "{\"group\":\"Pictures\",\"code\":8,\"files\":1,\"links\":2,\"folders\":0,\"bytes\":1023}",
+       false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    if (!C.FolderLinksOnly && ChildSeparator() != '/') continue;  // Wine lists a link to a file as the file
+    bool Made = true;
+    for (const auto& [At, Target] : C.Links) Made = Link(At, Target) && Made;
+    if (Made) {
+      const auto Column = TsvCells(Ask({"--tsv", "-t", C.Asked}).Out);
+      ASSERT_EQ(Column.size(), 2u);
+      EXPECT_EQ(Column[1].at(2), std::to_string(C.Bytes) + " b");
+      const ProgramRun Table = Ask({"summary", C.Asked});
+      EXPECT_EQ(Table.ExitCode, 0) << Table.Err;
+      const std::string InAll = "\nIn all: " + std::to_string(C.Files) + " files, " + std::to_string(C.LinkCount) +
+                                (C.LinkCount == 1 ? " link" : " links") + " and " + std::to_string(C.Folders) +
+                                " folders, " + Column[1].at(2) + "ytes (";
+      EXPECT_NE(Table.Out.find(InAll), std::string::npos) << Table.Out;
+      if (C.Group != nullptr) {
+        const ProgramRun Json = Ask({"summary", "--json", C.Asked});
+        EXPECT_NE(Json.Out.find(C.Group), std::string::npos) << Json.Out;
+      }
+    }
+    for (const auto& [At, Target] : C.Links) Unlink(At);
+    if (!Made) GTEST_SKIP() << "links to folders cannot be made here";
+  }
+}
+
+// On Windows a listing gives names that the ANSI code page may not hold, and
+// no 8-bit path then names the entry (a best fit, "A" for "\u0100", would name
+// another): its bytes count all the same, apart, in a row of entries not
+// asked, and so does all below such a folder.
+TEST_F(Host, SummaryCountsEntriesNamedOutsideTheCodePageWithoutAskingThem) {
+#if !defined(_WIN32)
+  GTEST_SKIP() << "names outside the ANSI code page are a Windows fixture";
+#else
+  WriteConfig("[config]\nlast=other\nmax=1\n[group]\nPictures=*.jpg;*.png\nTexts=*.txt;read*\nArchives=*.zip\n");
+  const std::wstring Tree = L"\\\\?\\" + (Root / "tree").wstring();
+  const std::wstring Folder = Tree + L"\\\ud55c\uae00";  // Hangul, in neither code page 1252 nor 932
+  ASSERT_TRUE(CreateDirectoryW(Folder.c_str(), nullptr));
+  for (const auto& [Path, Bytes] : {std::pair{Folder + L"\\inside.txt", 50}, {Tree + L"\\\u0100.txt", 30}}) {
+    const HANDLE File = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(File, INVALID_HANDLE_VALUE);
+    DWORD Written = 0;
+    ::WriteFile(File, std::string(static_cast<std::size_t>(Bytes), 'w').data(), static_cast<DWORD>(Bytes), &Written, nullptr);
+    CloseHandle(File);
+  }
+  const auto Column = TsvCells(Ask({"--tsv", "-t", "tree"}).Out);
+  ASSERT_EQ(Column.size(), 2u);
+  EXPECT_EQ(Column[1].at(2), "4117 b");
+  const ProgramRun Run = Ask({"summary", "--tsv", "tree"});
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+  EXPECT_EQ(Run.Out,
+            "Group\tFiles\tLinks\tFolders\tBytes\n"
+            "Texts\t2\t0\t0\t2999\n"
+            "Pictures\t1\t0\t0\t1023\n"
+            "<not asked>\t2\t0\t1\t80\n"
+            "other\t1\t0\t0\t10\n"
+            "Archives\t1\t0\t0\t5\n"
+            "\t0\t0\t2\t0\n");
+  EXPECT_NE(Run.Err.find("quorvel-host: not asked: "), std::string::npos) << Run.Err;
+  const ProgramRun Json = Ask({"summary", "--json", "tree"});
+  EXPECT_NE(Json.Out.find("{\"group\":null,\"code\":null,\"files\":2,\"links\":0,\"folders\":1,\"bytes\":80}"),
+            std::string::npos) << Json.Out;
+  EXPECT_TRUE(Json.Out.ends_with(",\"files\":7,\"links\":0,\"folders\":3,\"bytes\":4117}\n")) << Json.Out;
+#endif
 }
 
 // While a summary runs long and standard error is a terminal, the entries
@@ -1668,13 +1802,12 @@ TEST_F(Host, SummaryShowsItsProgressOnATerminal) {
   const ProgramRun Run =
       RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"summary", "--module", ModuleCopy, "--tsv", "codes"}, Root, true);
   EXPECT_EQ(Run.ExitCode, 0);
-  // The fixture's Group is "text" for both; its second field is no size.
-  EXPECT_EQ(Run.Out, "Group\tFiles\tFolders\tBytes\ntext\t2\t0\t0\n");
+  // The fixture's Group is "text" for both.
+  EXPECT_EQ(Run.Out, "Group\tFiles\tLinks\tFolders\tBytes\ntext\t2\t0\t0\t0\n");
   EXPECT_EQ(Run.Err.substr(0, 5), "\r\xE2\x80\xA6 ") << Run.Err;
   EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 entries seen: 1, 1."), std::string::npos) << Run.Err;
-  const std::string Last = "quorvel-host: 2 files gave no size, and are counted with no bytes\r\n";
-  ASSERT_TRUE(Run.Err.ends_with(Last)) << Run.Err;
-  const std::string Shown = Run.Err.substr(0, Run.Err.size() - Last.size());
+  const std::string& Shown = Run.Err;
+  ASSERT_GE(Shown.size(), 2u);
   const std::size_t Clear = Shown.rfind('\r', Shown.size() - 2);
   ASSERT_NE(Clear, std::string::npos);
   EXPECT_EQ(Shown.substr(Clear), "\r" + std::string(Shown.size() - Clear - 2, ' ') + "\r");
@@ -1706,8 +1839,9 @@ TEST_F(Host, SummaryAddsUpTheRowsOfARecursiveListing) {
     ASSERT_TRUE(Sums.contains(Row.at(0)));
     const auto& [Files, Folders, Bytes] = Sums[Row.at(0)];
     EXPECT_EQ(Row.at(1), std::to_string(Files));
-    EXPECT_EQ(Row.at(2), std::to_string(Folders));
-    EXPECT_EQ(Row.at(3), std::to_string(Bytes));
+    EXPECT_EQ(Row.at(2), "0");  // the example holds no link
+    EXPECT_EQ(Row.at(3), std::to_string(Folders));
+    EXPECT_EQ(Row.at(4), std::to_string(Bytes));
   }
 }
 
