@@ -199,8 +199,8 @@ class FolderWalk : public testing::Test {
     return IsFolder(At(Relative).c_str());
   }
 
-  const TempFolder Made{"quorvel-walk-"};
-  const std::string Root = Made.Path().string();
+  const TempFolder Scratch{"quorvel-walk-"};
+  const std::string Root = Scratch.Path().string();
   bool LinkedOnHost = false;
 };
 

@@ -257,8 +257,8 @@ class Host : public testing::Test {
     return RunHost(Arguments);
   }
 
-  const TempFolder Made{"quorvel-hosttest-"};
-  const fs::path Root = Made.Path();
+  const TempFolder Scratch{"quorvel-hosttest-"};
+  const fs::path Root = Scratch.Path();
   std::string Module;
   bool LinkedOnHost = false;
 };

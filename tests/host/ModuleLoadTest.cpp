@@ -168,8 +168,8 @@ class ModuleLoad : public testing::Test {
   }
 
   // Unloaded before the folder goes: the module is the folder's.
-  const quorvel::TempFolder Made{"quorvel-host-"};
-  const fs::path Folder = Made.Path();
+  const quorvel::TempFolder Scratch{"quorvel-host-"};
+  const fs::path Folder = Scratch.Path();
   ModuleHandle Module;
   GetSupportedFieldProc GetSupportedField = nullptr;
   GetValueProc GetValue = nullptr;
