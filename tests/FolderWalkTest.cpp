@@ -144,7 +144,8 @@ std::string AsOneWhoMayNotList(const std::function<std::string()>& Walk) {
   close(Pipe[1]);
   std::string Answer;
   char Bytes[256];
-  for (ssize_t Count; (Count = read(Pipe[0], Bytes, sizeof Bytes)) > 0;) Answer.append(Bytes, static_cast<std::size_t>(Count));
+  for (ssize_t Count; (Count = read(Pipe[0], Bytes, sizeof Bytes)) > 0;)
+    Answer.append(Bytes, static_cast<std::size_t>(Count));
   close(Pipe[0]);
   int Status = 0;
   if (Child < 0 || waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)

@@ -4,10 +4,11 @@
 // code-page services is one function here. Two sets of files define them
 // all: windows/WindowsFiles.cpp, WindowsModule.cpp and WindowsProfile.cpp
 // with the real Win32 calls ("A" calls on the host's paths, "W" calls inside
-// a folder walk), and posix/PosixFiles.cpp, PosixModule.cpp
-// and PosixProfile.cpp with POSIX calls, each set sharing the owners of its
-// handles (WindowsHandle.h, PosixDescriptor.h); the build compiles exactly
-// one set.
+// a folder walk), and posix/PosixFiles.cpp, PosixModule.cpp and
+// PosixProfile.cpp with POSIX calls, with a folder's listing in
+// LinuxListing.cpp (getdents64) or PosixListing.cpp (readdir), each set
+// sharing the owners of its handles (WindowsHandle.h, PosixDescriptor.h);
+// the build compiles exactly one set.
 // Nothing of <windows.h>, <dirent.h> or <sys/stat.h> appears in this header.
 //
 // Soft failures are answers, never errors: an unlistable folder visits
@@ -17,7 +18,6 @@
 
 #include <bitset>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,10 +74,22 @@ std::optional<std::int64_t> FileSize(const std::string& Path);
 // POSIX the descriptors of a few folders of the branch, so that each folder
 // is opened relative to its parent, and no path need fit PATH_MAX.
 struct WalkState;
-struct EndWalk {
-  void operator()(WalkState* State) const noexcept;
+
+// Owns one walk: when it goes, the walk ends and closes all that it holds.
+class TreeWalk {
+ public:
+  explicit TreeWalk(WalkState* Begun) noexcept : State(Begun) {}
+  TreeWalk(TreeWalk&& Other) noexcept : State(Other.State) { Other.State = nullptr; }
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+  TreeWalk& operator=(TreeWalk&&) = delete;
+  ~TreeWalk();
+  WalkState& operator*() const noexcept { return *State; }
+  WalkState* operator->() const noexcept { return State; }
+
+ private:
+  WalkState* State;
 };
-using TreeWalk = std::unique_ptr<WalkState, EndWalk>;
 
 // A walk standing at the folder that HostPath (the host's 8-bit path) names.
 // Nothing is opened yet. Windows: MultiByteToWideChar with the ANSI code

@@ -25,6 +25,8 @@ class Descriptor {
   ~Descriptor() { Close(); }
   explicit operator bool() const noexcept { return Fd >= 0; }
   int Get() const noexcept { return Fd; }
+  // Hands the descriptor to whoever closes it from now on.
+  int Release() noexcept { return std::exchange(Fd, -1); }
 
  private:
   void Close() noexcept {

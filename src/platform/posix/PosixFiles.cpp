@@ -1,11 +1,13 @@
-// POSIX (Linux): folder test, file size, folder identity and listings.
+// POSIX: folder test, file size, folder identity and the walk; a folder's
+// listing is LinuxListing.cpp (getdents64) or PosixListing.cpp (readdir),
+// which answer each entry here. This file keeps to POSIX.1-2008 and takes
+// O_PATH where the system has it.
 //
-// A listing reads the folder's entries with getdents64 into one buffer (with
-// no stat of the folder itself, which opendir would make) and answers each
-// entry with one fstatat relative to the open folder, not following links:
-// the folder test and the size in one call, without the kernel walking the
-// whole composed path again for every entry. Only a link costs a second
-// call, which follows it to tell whether it leads to a folder.
+// A listing answers each entry with one fstatat relative to the open
+// folder, not following links: the folder test and the size in one call,
+// without the kernel walking the whole composed path again for every entry.
+// Only a link costs a second call, which follows it to tell whether it leads
+// to a folder.
 //
 // A walk opens each folder relative to an open ancestor, never by a path
 // that the kernel would have to walk from the top or could refuse as longer
@@ -22,7 +24,7 @@
 // names, each relative to the one before. So a tree of any depth is walked
 // with at most HeldFolders + 3 descriptors open, which the host's own limit
 // (often 1,024) shares.
-
+//
 // "." and ".." are given as folders without a query, which would only cost
 // time: they name folders, and where the query on them fails (a folder that
 // may be read but not searched) they would count as non-folders of 0 bytes,
@@ -35,7 +37,6 @@
 // file counts once however many links name it, and a link to a file outside
 // the tree adds nothing. Hard links are names of one file like any other, and
 // each counts its size, as each does in a Windows listing.
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -45,10 +46,29 @@
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixDescriptor.h"
+#include "platform/posix/PosixWalk.h"
 
 namespace quorvel {
 
 namespace {
+
+// Passing through a folder needs no more right than the kernel's own walk
+// of a path would: Linux has O_PATH for that and POSIX O_SEARCH, which not
+// every system has; elsewhere the folder is opened for reading.
+#if defined(O_PATH)
+constexpr int PassThrough = O_PATH;
+#elif defined(O_SEARCH)
+constexpr int PassThrough = O_SEARCH;
+#else
+constexpr int PassThrough = O_RDONLY;
+#endif
+
+// Where a system sets no limit, the one that Linux and the BSDs set.
+#ifdef PATH_MAX
+constexpr std::size_t LongestPath = PATH_MAX;
+#else
+constexpr std::size_t LongestPath = 4096;
+#endif
 
 FolderIdentity IdentityOf(const struct stat& Info) noexcept {
   return {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino), {}};
@@ -102,7 +122,7 @@ struct WalkState {
   std::size_t Up = 0;
 };
 
-void EndWalk::operator()(WalkState* State) const noexcept { delete State; }
+TreeWalk::~TreeWalk() { delete State; }
 
 namespace {
 
@@ -140,18 +160,17 @@ std::size_t SkipSeparators(const std::string& Path, std::size_t Start) noexcept 
 }
 
 // Opens the folder at Path from Start up to End, relative to At, in pieces
-// of whole names shorter than PATH_MAX. O_PATH: passing through a folder
-// needs no more right than the kernel's own walk of a path would.
+// of whole names shorter than PATH_MAX, to pass through it.
 Descriptor OpenPieces(int At, const std::string& Path, std::size_t Start, std::size_t End) {
   Descriptor Opened(-1);
   do {
     std::size_t Cut = End;
-    if (Cut - Start >= PATH_MAX) {
-      Cut = Path.rfind('/', Start + PATH_MAX - 1);
+    if (Cut - Start >= LongestPath) {
+      Cut = Path.rfind('/', Start + LongestPath - 1);
       if (Cut == std::string::npos || Cut <= Start) return Descriptor(-1);  // a name past NAME_MAX
     }
     const std::string Piece(Path, Start, Cut - Start);
-    Descriptor Next(openat(At, Piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor Next(openat(At, Piece.c_str(), PassThrough | O_DIRECTORY | O_CLOEXEC));
     if (!Next) return Next;
     Opened = std::move(Next);
     At = Opened.Get();
@@ -194,11 +213,13 @@ bool BackIsShorter(const WalkState& Walk, std::size_t Level) noexcept {
 int FolderAt(WalkState& Walk, std::size_t Level) {
   if (const Descriptor* Held = HeldAt(Walk, Level)) return Held->Get();
   if (BackIsShorter(Walk, Level)) {
-    const std::string Way = UpTimes(Walk.Up);
-    Descriptor Climbed = OpenPieces(Walk.Back.Get(), Way, 0, Way.size());
-    if (Climbed && IsThe(Climbed, Walk.Levels[Level].Device, Walk.Levels[Level].Inode))
-      return Hold(Walk, Level, std::move(Climbed));
-    Walk.Back = Descriptor(-1);  // it leads elsewhere
+    const std::string Up = UpTimes(Walk.Up);
+    Descriptor Climbed = OpenPieces(Walk.Back.Get(), Up, 0, Up.size());
+    if (Climbed) {
+      const WalkState::Level& There = Walk.Levels[Level];
+      if (IsThe(Climbed, There.Device, There.Inode)) return Hold(Walk, Level, std::move(Climbed));
+      Walk.Back = Descriptor(-1);  // it leads elsewhere
+    }
   }
   const WalkState::Held* Above = HeldAbove(Walk, Level);
   const int From = Above != nullptr ? Above->Folder.Get() : AT_FDCWD;
@@ -225,7 +246,7 @@ std::optional<Way> Reach(WalkState& Walk) {
     Found.Folder = FolderAt(Walk, Level - 1);
     if (Found.Folder < 0) return std::nullopt;
     Found.Rest = Walk.Path.c_str() + Walk.Levels[Level].NameStart;
-  } else if (Walk.Path.size() < PATH_MAX) {
+  } else if (Walk.Path.size() < LongestPath) {
     Found.Rest = Walk.Path.c_str();
   } else {
     // A host's path past PATH_MAX: the way to its last name in pieces.
@@ -246,41 +267,6 @@ void Record(WalkState& Walk, const FolderIdentity& Identity) noexcept {
   Here.Device = Identity.Volume;
   Here.Inode = Identity.Index;
   Here.Known = true;
-}
-
-// The folder where the walk stands, opened to be listed; no descriptor when
-// it cannot be. A sibling of the folder left last is opened from that one,
-// by ".." and its name, and taken when it is the folder that the walker
-// knows: so a walk that comes back up a branch whose descriptors it no
-// longer holds opens each folder beside it with one call, and never walks
-// the branch's path again.
-Descriptor OpenListing(WalkState& Walk, const FolderIdentity* Identity) {
-  if (Identity != nullptr) Record(Walk, *Identity);
-  const std::size_t Level = Walk.Levels.size() - 1;
-  if (Identity != nullptr && Level > 0 && HeldAt(Walk, Level) == nullptr && HeldAt(Walk, Level - 1) == nullptr &&
-      BackIsShorter(Walk, Level - 1) && Walk.Up * 3 + Walk.Path.size() - Walk.Levels[Level].NameStart < PATH_MAX) {
-    // The name with the separator before it.
-    const std::string Way = UpTimes(Walk.Up) + (Walk.Path.c_str() + Walk.Levels[Level].NameStart - 1);
-    Descriptor Listing(openat(Walk.Back.Get(), Way.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (Listing && IsThe(Listing, Identity->Volume, Identity->Index)) return Listing;
-    Walk.Back = Descriptor(-1);  // it leads elsewhere
-  }
-  const std::optional<Way> Found = Reach(Walk);
-  return Found ? Descriptor(openat(Found->Folder, Found->Rest, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) : Descriptor(-1);
-}
-
-// Keeps the descriptor of the folder just listed: held, when its sub-folders
-// are to be opened relative to it, or else as the folder left last.
-void KeepListing(WalkState& Walk, Descriptor Listing, bool HoldsFolders) {
-  const std::size_t Level = Walk.Levels.size() - 1;
-  if (HeldAt(Walk, Level) != nullptr) return;
-  if (HoldsFolders) {
-    Hold(Walk, Level, std::move(Listing));
-  } else if (Level > 0) {
-    Walk.Back = std::move(Listing);
-    Walk.Junction = Level - 1;
-    Walk.Up = 1;
-  }
 }
 
 }  // namespace
@@ -326,42 +312,59 @@ std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
   return IdentityOf(Info);
 }
 
-bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
-  Descriptor Listing = OpenListing(*Walk, Identity);
-  if (!Listing) return false;
-  bool HoldsFolders = false;
-  FolderEntry Entry;
-  alignas(dirent64) char Batch[32768];
-  for (;;) {
-    const ssize_t Filled = getdents64(Listing.Get(), Batch, sizeof Batch);
-    if (Filled <= 0) break;
-    for (ssize_t Offset = 0; Offset < Filled;) {
-      const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
-      Offset += Item->d_reclen;
-      Entry.Name = Item->d_name;
-      if (Entry.Name == "." || Entry.Name == "..") {
-        Entry.IsFolder = true;
-        Entry.IsLink = false;
-        Entry.Size = 0;
-        Entry.Identity.reset();
-        Visit(Context, Entry);
-        continue;
-      }
-      struct stat Info;
-      bool Named = fstatat(Listing.Get(), Item->d_name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
-      Entry.IsLink = Named && S_ISLNK(Info.st_mode);
-      if (Entry.IsLink) Named = fstatat(Listing.Get(), Item->d_name, &Info, 0) == 0;
-      Entry.IsFolder = Named && S_ISDIR(Info.st_mode);
-      Entry.Size = Named && !Entry.IsFolder && !Entry.IsLink ? static_cast<std::int64_t>(Info.st_size) : 0;
-      Entry.Identity.reset();
-      if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
-      HoldsFolders = HoldsFolders || Entry.IsFolder;
-      Visit(Context, Entry);
+// The listing's two shares of the work, in the order in which it needs them.
+
+// A sibling of the folder left last is opened from that one, by ".." and its
+// name, and taken when it is the folder that the walker knows: so a walk
+// that comes back up a branch whose descriptors it no longer holds opens
+// each folder beside it with one call, and never walks the branch's path
+// again.
+Descriptor OpenListing(WalkState& Walk, const FolderIdentity* Identity) {
+  if (Identity != nullptr) Record(Walk, *Identity);
+  const std::size_t Level = Walk.Levels.size() - 1;
+  if (Identity != nullptr && Level > 0 && HeldAt(Walk, Level) == nullptr && HeldAt(Walk, Level - 1) == nullptr &&
+      BackIsShorter(Walk, Level - 1) && Walk.Up * 3 + Walk.Path.size() - Walk.Levels[Level].NameStart < LongestPath) {
+    // The name with the separator before it.
+    const std::string Beside = UpTimes(Walk.Up) + (Walk.Path.c_str() + Walk.Levels[Level].NameStart - 1);
+    Descriptor Listing(openat(Walk.Back.Get(), Beside.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (Listing) {
+      if (IsThe(Listing, Identity->Volume, Identity->Index)) return Listing;
+      Walk.Back = Descriptor(-1);  // it leads elsewhere
     }
   }
-  // Its sub-folders are opened next, relative to it.
-  KeepListing(*Walk, std::move(Listing), HoldsFolders);
-  return true;
+  const std::optional<Way> Found = Reach(Walk);
+  return Found ? Descriptor(openat(Found->Folder, Found->Rest, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) : Descriptor(-1);
+}
+
+void KeepListing(WalkState& Walk, Descriptor Listing, bool HoldsFolders) {
+  const std::size_t Level = Walk.Levels.size() - 1;
+  if (!Listing || HeldAt(Walk, Level) != nullptr) return;
+  if (HoldsFolders) {
+    Hold(Walk, Level, std::move(Listing));
+  } else if (Level > 0) {
+    Walk.Back = std::move(Listing);
+    Walk.Junction = Level - 1;
+    Walk.Up = 1;
+  }
+}
+
+bool AnswerEntry(int Listing, const char* Name, FolderEntry& Entry) {
+  Entry.Name = Name;
+  Entry.Identity.reset();
+  if (Entry.Name == "." || Entry.Name == "..") {
+    Entry.IsFolder = true;
+    Entry.IsLink = false;
+    Entry.Size = 0;
+    return false;
+  }
+  struct stat Info;
+  bool Named = fstatat(Listing, Name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
+  Entry.IsLink = Named && S_ISLNK(Info.st_mode);
+  if (Entry.IsLink) Named = fstatat(Listing, Name, &Info, 0) == 0;
+  Entry.IsFolder = Named && S_ISDIR(Info.st_mode);
+  Entry.Size = Named && !Entry.IsFolder && !Entry.IsLink ? static_cast<std::int64_t>(Info.st_size) : 0;
+  if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
+  return Entry.IsFolder;
 }
 
 }  // namespace quorvel

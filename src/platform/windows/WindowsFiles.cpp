@@ -76,7 +76,7 @@ struct WalkState {
   std::unique_ptr<std::uint64_t[]> Batch;
 };
 
-void EndWalk::operator()(WalkState* State) const noexcept { delete State; }
+TreeWalk::~TreeWalk() { delete State; }
 
 namespace {
 

@@ -1,0 +1,34 @@
+// Linux: a folder's listing read with getdents64 into one buffer, with none
+// of the stat and fcntl calls that fdopendir makes of the folder, nor the
+// descriptor that the walk keeps beside a stream: five system calls a
+// folder fewer than PosixListing.cpp.
+#include <dirent.h>
+#include <sys/types.h>
+
+#include "platform/Platform.h"
+#include "platform/posix/PosixDescriptor.h"
+#include "platform/posix/PosixWalk.h"
+
+namespace quorvel {
+
+bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
+  Descriptor Listing = OpenListing(*Walk, Identity);
+  if (!Listing) return false;
+  bool HoldsFolders = false;
+  FolderEntry Entry;
+  alignas(dirent64) char Batch[32768];
+  for (;;) {
+    const ssize_t Filled = getdents64(Listing.Get(), Batch, sizeof Batch);
+    if (Filled <= 0) break;
+    for (ssize_t Offset = 0; Offset < Filled;) {
+      const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
+      Offset += Item->d_reclen;
+      if (AnswerEntry(Listing.Get(), Item->d_name, Entry)) HoldsFolders = true;
+      Visit(Context, Entry);
+    }
+  }
+  KeepListing(*Walk, std::move(Listing), HoldsFolders);
+  return true;
+}
+
+}  // namespace quorvel

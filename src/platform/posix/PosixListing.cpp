@@ -1,0 +1,47 @@
+// Any POSIX.1-2008 system (FreeBSD, macOS and the others): a folder's
+// listing read with fdopendir and readdir. The build gives this file strict
+// POSIX headers on Linux, where LinuxListing.cpp is the one shipped, so that
+// a call beyond POSIX.1-2008 fails to build here as it would elsewhere.
+#include <dirent.h>
+#include <fcntl.h>
+
+#include "platform/Platform.h"
+#include "platform/posix/PosixDescriptor.h"
+#include "platform/posix/PosixWalk.h"
+
+namespace quorvel {
+
+namespace {
+
+// Owns a folder's stream and the descriptor that it reads through.
+struct Stream {
+  explicit Stream(DIR* Opened) noexcept : Listing(Opened) {}
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() {
+    if (Listing != nullptr) closedir(Listing);
+  }
+  DIR* const Listing;
+};
+
+}  // namespace
+
+bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
+  Descriptor Opened = OpenListing(*Walk, Identity);
+  if (!Opened) return false;
+  const Stream Read(fdopendir(Opened.Get()));
+  if (Read.Listing == nullptr) return false;
+  Opened.Release();  // the stream's now
+  const int Folder = dirfd(Read.Listing);
+  bool HoldsFolders = false;
+  FolderEntry Entry;
+  while (const dirent* Item = readdir(Read.Listing)) {
+    if (AnswerEntry(Folder, Item->d_name, Entry)) HoldsFolders = true;
+    Visit(Context, Entry);
+  }
+  // The stream closes its descriptor; the walk keeps one of its own.
+  KeepListing(*Walk, Descriptor(fcntl(Folder, F_DUPFD_CLOEXEC, 0)), HoldsFolders);
+  return true;
+}
+
+}  // namespace quorvel
