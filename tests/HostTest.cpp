@@ -1732,9 +1732,9 @@ TEST_F(Host, SummaryBytesAreTheSizeColumnsTotalWhateverTheLinks) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Title);
     if (!C.FolderLinksOnly && ChildSeparator() != '/') continue;  // Wine lists a link to a file as the file
-    bool Made = true;
-    for (const auto& [At, Target] : C.Links) Made = Link(At, Target) && Made;
-    if (Made) {
+    bool Linked = true;
+    for (const auto& [At, Target] : C.Links) Linked = Link(At, Target) && Linked;
+    if (Linked) {
       const auto Column = TsvCells(Ask({"--tsv", "-t", C.Asked}).Out);
       ASSERT_EQ(Column.size(), 2u);
       EXPECT_EQ(Column[1].at(2), std::to_string(C.Bytes) + " b");
@@ -1742,7 +1742,7 @@ TEST_F(Host, SummaryBytesAreTheSizeColumnsTotalWhateverTheLinks) {
       EXPECT_EQ(Table.ExitCode, 0) << Table.Err;
       const std::string InAll = "\nIn all: " + std::to_string(C.Files) + " files, " + std::to_string(C.LinkCount) +
                                 (C.LinkCount == 1 ? " link" : " links") + " and " + std::to_string(C.Folders) +
-                                " folders, " + Column[1].at(2) + "ytes (";
+                                " folders, " + std::to_string(C.Bytes) + " bytes (";
       EXPECT_NE(Table.Out.find(InAll), std::string::npos) << Table.Out;
       if (C.Group != nullptr) {
         const ProgramRun Json = Ask({"summary", "--json", C.Asked});
@@ -1750,7 +1750,7 @@ TEST_F(Host, SummaryBytesAreTheSizeColumnsTotalWhateverTheLinks) {
       }
     }
     for (const auto& [At, Target] : C.Links) Unlink(At);
-    if (!Made) GTEST_SKIP() << "links to folders cannot be made here";
+    if (!Linked) GTEST_SKIP() << "links to folders cannot be made here";
   }
 }
 
