@@ -10,7 +10,8 @@
 #include "HostSystem.h"
 #include "Json.h"
 #include "Lint.h"
-#include "config/PathText.h"
+#include "Messages.h"
+#include "PluginModule.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
 #include "grouping/GroupValue.h"
@@ -22,9 +23,9 @@ namespace quorvel::host {
 namespace {
 
 // The plugin's own message for a malformed mask, or nothing.
-std::optional<std::string> MaskFault(std::string_view Mask) {
+std::optional<std::string> MaskFault(std::string_view Mask, const LeadByteSet& LeadBytes) {
   try {
-    CompileMask(Mask, UserLeadBytes());
+    CompileMask(Mask, LeadBytes);
   } catch (const EMaskException& Fault) {
     return std::string(Fault.what());
   }
@@ -36,11 +37,6 @@ std::optional<std::string> MaskFault(std::string_view Mask) {
 void PrintLine(const std::string& Line) {
   const std::string Shown = TerminalText(Line) + '\n';
   std::fwrite(Shown.data(), 1, Shown.size(), stdout);
-}
-
-// The settings file of the module at ModulePath, found as the module finds it.
-std::string ConfigPathOf(const std::string& ModulePath) {
-  return ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), UserLeadBytes())) + "quorvel.ini";
 }
 
 // An integer key as written, and what the reader makes of it.
@@ -62,6 +58,8 @@ IntegerSetting ReadIntegerSetting(const ProfileFile& File, std::string_view Key,
 // Everything that check shows, gathered once for either form.
 struct CheckReport {
   std::string ModulePath;
+  PathRules Rules;
+  std::string Foreign;  // what the module is built for, when this host cannot load it
   std::string ConfigPath;
   bool Exists = false;
   PluginSettings Settings;
@@ -72,10 +70,12 @@ struct CheckReport {
   std::size_t Malformed = 0;
 };
 
-CheckReport MakeReport(const std::string& ModulePath) {
+CheckReport MakeReport(const std::string& ModulePath, const PathRules& Rules, const std::string& Foreign) {
   CheckReport Report;
   Report.ModulePath = ModulePath;
-  Report.ConfigPath = ConfigPathOf(ModulePath);
+  Report.Rules = Rules;
+  Report.Foreign = Foreign;
+  Report.ConfigPath = SettingsPathOf(ModulePath);
   Report.Exists = EntryExists(Report.ConfigPath);
   // The file is read once, as the module reads it, and every part of the
   // report comes from that one reading: a file saved meanwhile shows in none.
@@ -84,7 +84,7 @@ CheckReport MakeReport(const std::string& ModulePath) {
   Report.Settings = PluginSettingsOf(Report.File, Cuts);
   Report.Max = ReadIntegerSetting(Report.File, "max", 3);
   Report.Directory = ReadIntegerSetting(Report.File, "directory", 0);
-  Report.Slips = FindSlips(Report.File, Report.Settings, Cuts);
+  Report.Slips = FindSlips(Report.File, Report.Settings, Cuts, Rules);
   // A file that the module cannot open reads as absent, with every default;
   // one that gave bytes was read.
   if (Report.Exists && ReadProfileLines(Report.File).Text.empty()) {
@@ -122,11 +122,21 @@ Cells DirectoryLine(const CheckReport& Report) {
   return {"directory", Quoted(Report.Directory.Text), "no integer, so the default 0: " + Grouping};
 }
 
+std::string RulesName(const PathRules& Rules) { return Rules.PosixPaths ? "POSIX" : "Windows"; }
+
+// A module of the other system is read by that system's rules, and says so.
+std::string ForeignText(const CheckReport& Report) {
+  return Report.Foreign + ", which this host cannot load: its settings are read by " + RulesName(Report.Rules) +
+         " rules, in which " + (Report.Rules.PosixPaths ? "\"/\" ends a folder" : "\"\\\" and \":\" end a folder") +
+         (Report.Rules.PosixPaths ? "" : ", in a code page without double-byte characters");
+}
+
 std::string WhereText(const Slip& Each) { return Each.Line == 0 ? "file" : "line " + std::to_string(Each.Line); }
 
 void PrintText(const CheckReport& Report) {
   const PluginSettings& Settings = Report.Settings;
   PrintLine("Module    " + Report.ModulePath);
+  if (!Report.Foreign.empty()) PrintLine("          (" + ForeignText(Report) + ")");
   PrintLine("Settings  " + Report.ConfigPath);
   if (!Report.Exists) PrintLine("          (no such file: every key has its default, and there are no groups)");
 
@@ -157,7 +167,7 @@ void PrintText(const CheckReport& Report) {
     const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
     for (std::size_t MaskIndex = 0; MaskIndex < Masks.size(); ++MaskIndex) {
       std::string Line = "       mask " + std::to_string(MaskIndex + 1) + "  " + Quoted(Masks[MaskIndex]);
-      if (const std::optional<std::string> Fault = MaskFault(Masks[MaskIndex])) Line += "  MALFORMED: " + *Fault;
+      if (const std::optional<std::string> Fault = MaskFault(Masks[MaskIndex], *Report.Rules.LeadBytes)) Line += "  MALFORMED: " + *Fault;
       PrintLine(Line);
     }
   }
@@ -192,6 +202,8 @@ void PrintJson(const CheckReport& Report) {
   const PluginSettings& Settings = Report.Settings;
   Json Out = Json::object();
   Out["module"] = JsonText(Report.ModulePath);
+  Out["rules"] = RulesName(Report.Rules);
+  Out["loaded"] = Report.Foreign.empty();
   Out["settings"] = JsonText(Report.ConfigPath);
   Out["exists"] = Report.Exists;
   Json Config = Json::object();
@@ -215,7 +227,7 @@ void PrintJson(const CheckReport& Report) {
     for (const std::string_view Mask : SplitMaskList(Group.MaskList)) {
       Json Each = Json::object();
       Each["mask"] = JsonText(Mask);
-      const std::optional<std::string> Fault = MaskFault(Mask);
+      const std::optional<std::string> Fault = MaskFault(Mask, *Report.Rules.LeadBytes);
       Each["malformed"] = Fault ? JsonText(*Fault) : Json(nullptr);
       Object["masks"].push_back(std::move(Each));
     }
@@ -238,26 +250,27 @@ void PrintJson(const CheckReport& Report) {
 }  // namespace
 
 std::optional<std::string> FirstMalformedMask(const std::string& ModulePath) {
-  const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPathOf(ModulePath));
+  const PluginSettings Settings = ReadPluginSettingsFrom(SettingsPathOf(ModulePath));
   for (const GroupEntry& Group : Settings.Groups) {
     const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
     for (std::size_t Index = 0; Index < Masks.size(); ++Index)
-      if (const std::optional<std::string> Fault = MaskFault(Masks[Index]))
+      if (const std::optional<std::string> Fault = MaskFault(Masks[Index], UserLeadBytes()))
         return "the group " + Quoted(Group.Name) + ", mask " + std::to_string(Index + 1) + " " +
                Quoted(Masks[Index]) + ", is malformed (" + *Fault + ")";
   }
   return std::nullopt;
 }
 
-int RunCheck(const std::string& ModulePath, bool AsJson) {
-  const CheckReport Report = MakeReport(ModulePath);
+int RunCheck(const std::string& ModulePath, bool AsJson, const PathRules& Rules, const std::string& Foreign) {
+  const CheckReport Report = MakeReport(ModulePath, Rules, Foreign);
   if (AsJson) PrintJson(Report);
   else PrintText(Report);
   std::fflush(stdout);
-  // Each slip on standard error too, one line each, by line of the file.
-  for (const Slip& Each : Report.Slips)
-    std::fprintf(stderr, "quorvel-host: quorvel.ini %s: %s\n", WhereText(Each).c_str(),
-                 TerminalText(Each.Text).c_str());
+  // Each slip on standard error too, one line each, by line of the file;
+  // not when both go to a terminal, which shows them once already.
+  if (StandardOutputIsTerminal() && StandardErrorIsTerminal()) return Report.Slips.empty() ? 0 : 1;
+  if (!Foreign.empty()) Complain(ModulePath + " is " + ForeignText(Report));
+  for (const Slip& Each : Report.Slips) Complain("quorvel.ini " + WhereText(Each) + ": " + Each.Text);
   return Report.Slips.empty() ? 0 : 1;
 }
 

@@ -80,6 +80,15 @@ bool IsLinkPath(const std::string& Path);
 // its entry.
 bool AppendHostName(std::string& Path, std::string_view WalkName);
 
+// What stands at Path, through links, told by its attributes alone: nothing
+// is opened, since opening a FIFO waits for a writer.
+struct FileKind {
+  bool Exists = false;   // false also when the system cannot tell; then Kind holds its reason
+  bool Regular = false;  // a plain file, which may be a module
+  std::string Kind;      // otherwise what it is: "a folder", "a FIFO (named pipe)", ...
+};
+FileKind KindOfFile(const std::string& Path);
+
 // A path in this system's own form (the ANSI code page on Windows) as the
 // standard library holds paths, and back: the library's own conversion of
 // a narrow text is not the code page's.
@@ -130,6 +139,7 @@ std::optional<std::string> TextAsUtf8(std::string_view Text);
 // the output is the same bytes on every system (Windows would add a CR).
 void WriteLineFeedsAsTheyStand();
 
+bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
 
 // The mark that begins the elapsed-time line: an ellipsis where terminals

@@ -108,6 +108,19 @@ bool AppendHostName(std::string& Path, std::string_view WalkName) {
   return true;
 }
 
+FileKind KindOfFile(const std::string& Path) {
+  struct stat Info;
+  if (stat(Path.c_str(), &Info) != 0) return {false, false, errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno)};
+  if (S_ISREG(Info.st_mode)) return {true, true, {}};
+  const char* Kind = S_ISDIR(Info.st_mode)    ? "a folder"
+                     : S_ISFIFO(Info.st_mode) ? "a FIFO (named pipe)"
+                     : S_ISCHR(Info.st_mode)  ? "a character device"
+                     : S_ISBLK(Info.st_mode)  ? "a block device"
+                     : S_ISSOCK(Info.st_mode) ? "a socket"
+                                              : "no plain file";
+  return {true, false, Kind};
+}
+
 std::filesystem::path LibraryPath(const std::string& Path) { return std::filesystem::path(Path); }
 
 std::string SystemPath(const std::filesystem::path& Path) { return Path.string(); }
@@ -167,6 +180,8 @@ std::optional<std::string> TextAsUtf8(std::string_view Text) {
 }
 
 void WriteLineFeedsAsTheyStand() {}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 

@@ -55,14 +55,7 @@ ModuleLoad LoadModule(const std::string& Path) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   ModuleLoad Load;
   Load.Handle.reset(LoadLibraryA(Path.c_str()));
-  if (!Load.Handle) {
-    const DWORD Code = GetLastError();
-    Load.Error = SystemMessage(Code);
-    // The usual cause: a module of the other bitness.
-    if (Code == ERROR_BAD_EXE_FORMAT)
-      Load.Error += sizeof(void*) == 8 ? " (this host is 64-bit and loads quorvel.wdx64)"
-                                       : " (this host is 32-bit and loads quorvel.wdx)";
-  }
+  if (!Load.Handle) Load.Error = SystemMessage(GetLastError());
   return Load;
 }
 
@@ -121,6 +114,17 @@ bool AppendHostName(std::string& Path, std::string_view WalkName) {
     return false;
   }
   return true;
+}
+
+FileKind KindOfFile(const std::string& Path) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD Code = GetLastError();
+    return {false, false, Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND ? "" : SystemMessage(Code)};
+  }
+  if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {true, false, "a folder"};
+  if ((Attributes & FILE_ATTRIBUTE_DEVICE) != 0) return {true, false, "a device"};
+  return {true, true, {}};
 }
 
 std::filesystem::path LibraryPath(const std::string& Path) {
@@ -223,12 +227,20 @@ void WriteLineFeedsAsTheyStand() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-bool StandardErrorIsTerminal() {
-  // A console answers GetConsoleMode; a file or a pipe does not. _isatty would
-  // also call the NUL device a terminal.
+namespace {
+
+// A console answers GetConsoleMode; a file or a pipe does not. _isatty would
+// also call the NUL device a terminal.
+bool IsConsole(DWORD Which) {
   DWORD Mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &Mode) != 0;
+  return GetConsoleMode(GetStdHandle(Which), &Mode) != 0;
 }
+
+}  // namespace
+
+bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 const char* ProgressMark() { return "..."; }
 

@@ -128,9 +128,9 @@ std::string IntegerRefusal(std::string_view Text) {
 
 // Whether a full path may begin as Mask does: with a wildcard, or with "/"
 // on POSIX, a drive ("C:") or "\\\\" on Windows.
-bool MayBeginAFullPath(std::string_view Mask) {
+bool MayBeginAFullPath(std::string_view Mask, const PathRules& Rules) {
   if (Mask.empty() || Mask.front() == '*' || Mask.front() == '?' || Mask.front() == '[') return true;
-  if (ChildSeparator() == '/') return Mask.starts_with('/');
+  if (Rules.PosixPaths) return Mask.starts_with('/');
   return Mask.starts_with("\\\\") || (Mask.size() > 1 && Mask[1] == ':');
 }
 
@@ -170,10 +170,10 @@ bool LooksLikeMasksInARow(std::string_view Mask) {
 
 // Whether some mask of Group may fit a file: one without a path separator,
 // since a file is matched by its name part.
-bool MayFitAFile(const GroupEntry& Group, const LeadByteSet& LeadBytes) {
+bool MayFitAFile(const GroupEntry& Group, const PathRules& Rules) {
   const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
   return std::any_of(Masks.begin(), Masks.end(),
-                     [&](std::string_view Mask) { return SeparatorIn(Mask, LeadBytes) == std::string_view::npos; });
+                     [&](std::string_view Mask) { return SeparatorIn(Mask, Rules) == std::string_view::npos; });
 }
 
 // A piece of a mask list that reads as words rather than as a mask: it
@@ -186,6 +186,7 @@ bool LooksLikeWords(std::string_view Mask) {
 struct Search {
   std::vector<IniLine> Lines;
   const PluginSettings& Settings;
+  const PathRules& Rules;
   const ProfileFile& File;  // the module's reading of the file, which Lines and Settings come from
   const GroupCuts& Cuts;    // what the listing and the value limits leave out
   // The header that a UTF-8 mark at the start of the file makes part of the
@@ -372,7 +373,7 @@ void ConfigSection(Search& In) {
 // groups that take what their masks fit. LineOf gives each group's line.
 void ShadowSlips(Search& In, const std::vector<std::size_t>& LineOf, bool ForFolders) {
   const std::vector<GroupEntry>& Groups = In.Settings.Groups;
-  for (const Shadowed& Each : FindShadowedGroups(Groups, ForFolders, UserLeadBytes())) {
+  for (const Shadowed& Each : FindShadowedGroups(Groups, ForFolders, In.Rules)) {
     const auto GroupText = [&](std::size_t Group) {
       return "the group " + Quoted(Groups[Group].Name) + " on line " + std::to_string(LineOf[Group]);
     };
@@ -401,7 +402,8 @@ void GroupSection(Search& In) {
   const PluginSettings& Settings = In.Settings;
   const std::size_t Section = FirstSection(In, "group");
   if (Section == 0) return;
-  const LeadByteSet& LeadBytes = UserLeadBytes();
+  const PathRules& Rules = In.Rules;
+  const LeadByteSet& LeadBytes = *Rules.LeadBytes;
   // The entries that the listing walks, in order, and the bytes it counts:
   // the names that fit whole, and the first one that does not.
   std::vector<const IniLine*> Listed;
@@ -533,13 +535,13 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "blank between masks",
             MaskName + " holds a blank before \"*\": masks are separated by \";\", so it is one mask, which fits "
                        "only names that hold that blank");
-      if (const std::size_t At = SeparatorIn(Mask, LeadBytes); At != std::string_view::npos && !Settings.GroupFolders)
+      if (const std::size_t At = SeparatorIn(Mask, Rules); At != std::string_view::npos && !Settings.GroupFolders)
         Add(In, Line.Number, "path separator",
             MaskName + " holds the path separator " + Quoted(Mask.substr(At, 1)) +
                 " while \"directory\" is off: a file is matched by its name part, which holds none, and folders "
                 "are not grouped, so it fits nothing");
-      if (const std::size_t At = SeparatorIn(Mask, LeadBytes);
-          At != std::string_view::npos && Settings.GroupFolders && !MayBeginAFullPath(Mask))
+      if (const std::size_t At = SeparatorIn(Mask, Rules);
+          At != std::string_view::npos && Settings.GroupFolders && !MayBeginAFullPath(Mask, Rules))
         Add(In, Line.Number, "folder mask without *",
             MaskName + " holds a path separator, so it can fit only a folder's full path, and it fits from the "
                        "path's first byte, where no full path begins so: a folder mask begins with \"*\"");
@@ -553,7 +555,7 @@ void GroupSection(Search& In) {
       const bool Stars = !Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos;
       const std::size_t FileGroupsAbove = static_cast<std::size_t>(
           std::count_if(Settings.Groups.begin(), Settings.Groups.begin() + static_cast<std::ptrdiff_t>(*GroupOf[Index]),
-                        [&](const GroupEntry& Above) { return MayFitAFile(Above, LeadBytes); }));
+                        [&](const GroupEntry& Above) { return MayFitAFile(Above, Rules); }));
       if ((Stars || Mask == "*.*") && FileGroupsAbove > 0)
         Add(In, Line.Number, "catch-all",
             MaskName + " fits every file name" + (Stars ? "" : " that holds a dot") +
@@ -597,9 +599,10 @@ std::string_view NearestName(std::string_view Name, const std::vector<std::strin
   return {};
 }
 
-std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts) {
+std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts,
+                            const PathRules& Rules) {
   const ProfileReading Reading = ReadProfileLines(File);
-  Search In{NumberedLines(Reading), Settings, File, Cuts, {}, {}};
+  Search In{NumberedLines(Reading), Settings, Rules, File, Cuts, {}, {}};
   const std::string_view Text = Reading.Text;
   // The first line read again without the mark, by the same reader.
   ProfileFile Unmarked;

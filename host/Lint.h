@@ -10,6 +10,7 @@
 
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "PathRules.h"
 
 namespace quorvel::host {
 
@@ -21,8 +22,10 @@ struct Slip {
 
 // Every slip of a quorvel.ini, by line, from File, the module's one reading
 // of it: its lines as the reader took them, and Settings and Cuts, which the
-// module reads from it (PluginSettingsOf). A file that is absent has none.
-std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts);
+// module reads from it (PluginSettingsOf), judged by Rules. A file that is
+// absent has none.
+std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts,
+                            const PathRules& Rules);
 
 // The name of Known nearest to Name, A to Z folded, when it is near enough
 // to be the one meant; empty otherwise.

@@ -17,9 +17,9 @@
 #include "Output.h"
 #include "PluginModule.h"
 #include "Summary.h"
+#include "Messages.h"
 #include "Walk.h"
 #include "Why.h"
-#include "config/PathText.h"
 #include "platform/Platform.h"
 
 using namespace quorvel;
@@ -43,8 +43,7 @@ std::optional<std::string> ModulePathOf(const Options& Given) {
   if (!Given.Module.empty()) return FullPath(Given.Module);
   const std::optional<std::string> Program = HostProgramPath();
   if (!Program) return std::nullopt;
-  return Program->substr(0, FolderPartLength(*Program, PathSeparators(), UserLeadBytes())) +
-         QUORVEL_MODULE_FILE_NAME;
+  return PathBeside(*Program, QUORVEL_MODULE_FILE_NAME);
 }
 
 // The Group field's place among the offered fields, by its name.
@@ -86,7 +85,6 @@ int RunValues(const Options& Given, const std::string& ModulePath, const PluginM
     }
     Places.push_back(std::move(Asked));
   }
-  if (Places.empty()) return ExitNoSuchPath;
 
   bool AllListed = true;
   std::vector<Place> Shown;
@@ -110,9 +108,13 @@ int RunValues(const Options& Given, const std::string& ModulePath, const PluginM
       Rows.push_back(std::move(Line));
     }
   }
-  const std::string Text = FormatRows(Fields, Rows, Given.Form);
-  std::fwrite(Text.data(), 1, Text.size(), stdout);
-  std::fflush(stdout);
+  // With no row a table shows nothing, but TSV and JSON keep their form: a
+  // script gets the header, or "[]".
+  if (!Rows.empty() || Given.Form != OutputForm::Table) {
+    const std::string Text = FormatRows(Fields, Rows, Given.Form);
+    std::fwrite(Text.data(), 1, Text.size(), stdout);
+    std::fflush(stdout);
+  }
   // Footnotes and hints go to standard error, so that a pipe gets the rows alone.
   const bool AnyOnDemand = std::any_of(Rows.begin(), Rows.end(), [](const Row& Each) {
     return std::any_of(Each.Replies.begin(), Each.Replies.end(),
@@ -126,6 +128,27 @@ int RunValues(const Options& Given, const std::string& ModulePath, const PluginM
   return AllListed ? ExitFine : ExitUnlistable;
 }
 
+// check loads the module as every command does, so that it never passes one
+// that is none. A module built for the other system cannot be loaded here:
+// its settings are read by that system's rules, and check says so.
+int CheckModule(const std::string& ModulePath, bool AsJson) {
+  if (const std::optional<std::string> Refusal = RefusedModuleFile(ModulePath)) {
+    Complain(*Refusal);
+    return ExitModule;
+  }
+  const ModuleBuild Build = ModuleBuildOf(ModulePath);
+  if (IsForeign(Build)) {
+    const PathRules Rules = Build.System == ModuleSystem::Windows ? WindowsPathRules() : PosixPathRules();
+    return RunCheck(ModulePath, AsJson, Rules, Build.Words) == 0 ? ExitFine : ExitMalformedMask;
+  }
+  const PluginOpening Opening = OpenPlugin(ModulePath);
+  if (!Opening.Error.empty()) {
+    Complain(Opening.Error);
+    return ExitModule;
+  }
+  return RunCheck(ModulePath, AsJson, HostPathRules(), {}) == 0 ? ExitFine : ExitMalformedMask;
+}
+
 }  // namespace
 
 int main(int Count, char** Arguments) {
@@ -137,7 +160,7 @@ int main(int Count, char** Arguments) {
     return ExitUsage;
   }
   if (Given.WantsHelp) {
-    std::fputs(UsageText, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return ExitFine;
   }
   if (Given.WantsVersion) {
@@ -149,13 +172,7 @@ int main(int Count, char** Arguments) {
     Complain("cannot tell where this program lies; name the module with --module");
     return ExitModule;
   }
-  if (Given.Run == Command::Check) {
-    if (!EntryExists(*ModulePath)) {
-      Complain("no module at " + *ModulePath + " (check reads the quorvel.ini beside it)");
-      return ExitModule;
-    }
-    return RunCheck(*ModulePath, Given.Form == OutputForm::Json) == 0 ? ExitFine : ExitMalformedMask;
-  }
+  if (Given.Run == Command::Check) return CheckModule(*ModulePath, Given.Form == OutputForm::Json);
   const PluginOpening Opening = OpenPlugin(*ModulePath);
   if (!Opening.Error.empty()) {
     Complain(Opening.Error);

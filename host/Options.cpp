@@ -5,100 +5,118 @@
 #include <optional>
 #include <string_view>
 
-#include "Walk.h"
+#include "Messages.h"
 
 namespace quorvel::host {
 
-const char* const UsageText =
-    "Usage: quorvel-host [options] PATH...\n"
-    "       quorvel-host check [--module FILE] [--json]\n"
-    "       quorvel-host why [--module FILE] [--json|--short] PATH...\n"
-    "       quorvel-host summary [--module FILE] [--json|--tsv] FOLDER...\n"
-    "\n"
-    "Loads a content-plugin module, asks it for every field it lists and prints\n"
-    "one row for each PATH. `check` prints the settings in the quorvel.ini beside\n"
-    "the module as a value request reads them, and names every likely slip in\n"
-    "the file with its line. `why` shows, for each PATH, what the Group field\n"
-    "does with it: the folder test, the text matched, every mask of every group\n"
-    "with its verdict, the rule that picks the group, and the module's own answer\n"
-    "beside it. `summary` asks the module for the Group and the size of every\n"
-    "entry in each FOLDER's whole tree and shows, for each group, its files,\n"
-    "folders and bytes, the most bytes first.\n"
-    "\n"
-    "Options may stand before or after the command, and short ones combine\n"
-    "(-rt). A PATH named check, why or summary is written ./check, or after --.\n"
-    "\n"
-    "Options:\n"
-    "  -m, --module FILE  the module to load (default: " QUORVEL_MODULE_FILE_NAME " beside this program)\n"
-    "  -l, --list         show a folder as its entries, one row each, sorted by name\n"
-    "  -r, --recursive    like --list, and every sub-folder's entries below it\n"
-    "  -t, --totals       ask for folder totals at once (the flags word 0)\n"
-    "      --flags N      ask with the flags word N (default 1: folder totals are\n"
-    "                     put off and show as <on demand>)\n"
-    "      --tsv          tab-separated values (\\\\, \\t, \\n, \\r escaped)\n"
-    "      --json         JSON: rows with each field's code and text; with check,\n"
-    "                     why and summary what they show\n"
-    "      --short        why: one line for each PATH, its group and what won it\n"
-    "  -h, --help         this text\n"
-    "      --version      the version of quorvel this host was built with\n"
-    "\n"
-    "Exit status: 0 done; 1 check found a slip, or why met a malformed mask; 2\n"
-    "wrong usage; 3 the module cannot be loaded or lacks an export; 4 a PATH does\n"
-    "not exist (the other rows are shown); 5 a folder could not be listed (the\n"
-    "other rows are shown); 6 why: the module answered a PATH otherwise than\n"
-    "explained.\n";
-
 namespace {
 
-constexpr const char* CommandName(Command Run) {
-  switch (Run) {
-    case Command::Check: return "check";
-    case Command::Why: return "why";
-    case Command::Summary: return "summary";
-    case Command::Values: break;
-  }
-  return nullptr;
+// The commands, as bits, so that an option can name those it goes with.
+enum : unsigned {
+  ForValues = 1,
+  ForCheck = 2,
+  ForWhy = 4,
+  ForSummary = 8,
+  ForEvery = ForValues | ForCheck | ForWhy | ForSummary,
+};
+
+struct CommandSpec {
+  Command Run;
+  std::string_view Name;      // empty for the rows, which have no command word
+  std::string_view Operands;  // as the usage names them
+  unsigned Bit;
+};
+
+constexpr CommandSpec Commands[] = {
+    {Command::Values, {}, "PATH...", ForValues},
+    {Command::Check, "check", {}, ForCheck},
+    {Command::Why, "why", "PATH...", ForWhy},
+    {Command::Summary, "summary", "FOLDER...", ForSummary},
+};
+
+enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, Help, Version };
+
+// One option of the command line. Options of one Choice decide one thing,
+// so no two of them go together: the output forms are one choice, which the
+// usage of each command shows. Of options that set one value, such as
+// --totals and --flags, the last one given holds.
+struct OptionSpec {
+  Key Name;
+  std::string_view Long;
+  char Short;               // 0 when there is none
+  std::string_view Value;   // what its value is called; empty when it takes none
+  std::string_view Help;    // a line feed continues it on a line of its own
+  unsigned Commands;
+  std::string_view Choice;  // empty when it excludes nothing
+};
+
+constexpr std::string_view FormChoice = "form";
+
+constexpr OptionSpec Table[] = {
+    {Key::Module, "--module", 'm', "FILE",
+     "the module to load (default: " QUORVEL_MODULE_FILE_NAME " beside this program)", ForEvery, {}},
+    {Key::List, "--list", 'l', {}, "show a folder as its entries, one row each, sorted by name", ForValues, {}},
+    {Key::Recursive, "--recursive", 'r', {}, "like --list, and every sub-folder's entries below it", ForValues, {}},
+    {Key::Totals, "--totals", 't', {}, "ask for folder totals at once (the flags word 0)", ForValues, {}},
+    {Key::Flags, "--flags", 0, "N",
+     "ask with the flags word N (default 1: folder totals are\nput off and show as <on demand>)", ForValues, {}},
+    {Key::Json, "--json", 0, {}, "JSON: rows with each field's code and text; with check,\nwhy and summary what they show",
+     ForEvery, FormChoice},
+    {Key::Tsv, "--tsv", 0, {}, "tab-separated values (\\\\, \\t, \\n, \\r escaped)", ForValues | ForSummary, FormChoice},
+    {Key::Short, "--short", 0, {}, "why: one line for each PATH, its group and what won it", ForWhy, FormChoice},
+    {Key::Help, "--help", 'h', {}, "this text", ForEvery, {}},
+    {Key::Version, "--version", 0, {}, "the version of quorvel this host was built with", ForEvery, {}},
+};
+
+const CommandSpec& SpecOf(Command Run) {
+  return *std::find_if(std::begin(Commands), std::end(Commands), [&](const CommandSpec& Each) { return Each.Run == Run; });
+}
+
+// How the usage and the help name an option: "-m, --module FILE".
+std::string Synopsis(const OptionSpec& Option) {
+  std::string Text = Option.Short != 0 ? std::string{'-', Option.Short, ',', ' '} : std::string(4, ' ');
+  Text += Option.Long;
+  if (!Option.Value.empty()) Text += " " + std::string(Option.Value);
+  return Text;
+}
+
+// "quorvel-host why [--module FILE] [--json|--short] PATH...": the module
+// and the output forms that the command takes.
+std::string UsageLine(const CommandSpec& Each) {
+  std::string Line = "quorvel-host";
+  if (Each.Name.empty()) return Line + " [options] " + std::string(Each.Operands);
+  Line += " " + std::string(Each.Name) + " [--module FILE]";
+  std::string Forms;
+  for (const OptionSpec& Option : Table)
+    if (Option.Choice == FormChoice && (Option.Commands & Each.Bit) != 0)
+      Forms += (Forms.empty() ? "" : "|") + std::string(Option.Long);
+  if (!Forms.empty()) Line += " [" + Forms + "]";
+  if (!Each.Operands.empty()) Line += " " + std::string(Each.Operands);
+  return Line;
 }
 
 std::optional<Command> CommandNamed(std::string_view Word) {
-  for (Command Each : {Command::Check, Command::Why, Command::Summary})
-    if (Word == CommandName(Each)) return Each;
+  for (const CommandSpec& Each : Commands)
+    if (!Each.Name.empty() && Word == Each.Name) return Each.Run;
   return std::nullopt;
 }
 
-constexpr std::string_view LongNames[] = {"--help", "--version", "--module", "--list", "--recursive",
-                                          "--totals", "--flags",   "--tsv",    "--json", "--short"};
-
-// The options each command takes, by their long names; --help, --version and
-// --module go with every one.
-bool TakesOption(Command Run, std::string_view Name) {
-  if (Name == "--help" || Name == "--version" || Name == "--module") return true;
-  switch (Run) {
-    case Command::Values:
-      return Name == "--list" || Name == "--recursive" || Name == "--totals" || Name == "--flags" ||
-             Name == "--tsv" || Name == "--json";
-    case Command::Check: return Name == "--json";
-    case Command::Why: return Name == "--json" || Name == "--short";
-    case Command::Summary: return Name == "--json" || Name == "--tsv";
-  }
-  return false;
+const OptionSpec* LongOption(std::string_view Name) {
+  for (const OptionSpec& Option : Table)
+    if (Option.Long == Name) return &Option;
+  return nullptr;
 }
 
-// The long name of a short option, or nothing.
-std::optional<std::string_view> LongName(char Short) {
-  switch (Short) {
-    case 'h': return "--help";
-    case 'm': return "--module";
-    case 'l': return "--list";
-    case 'r': return "--recursive";
-    case 't': return "--totals";
-    default: return std::nullopt;
-  }
+const OptionSpec* ShortOption(char Short) {
+  for (const OptionSpec& Option : Table)
+    if (Option.Short != 0 && Option.Short == Short) return &Option;
+  return nullptr;
 }
 
-// One option as given: its long name, its value, and how the user wrote it.
+// One option as given: its entry of the table, its value, and how the user
+// wrote it.
 struct GivenOption {
-  std::string_view Name;
+  const OptionSpec* Spec;
   std::string Value;
   std::string Written;
 };
@@ -140,13 +158,13 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
     if (Argument.starts_with("--")) {
       const std::size_t Equals = Argument.find('=');
       const std::string_view Name = Argument.substr(0, Equals);
-      const auto Known = std::find(std::begin(LongNames), std::end(LongNames), Name);
-      if (Known == std::end(LongNames)) {
+      const OptionSpec* Spec = LongOption(Name);
+      if (Spec == nullptr) {
         Complain("unknown option " + std::string(Argument));
         return false;
       }
-      GivenOption Option{*Known, {}, std::string(Name)};
-      if (Name == "--module" || Name == "--flags") {
+      GivenOption Option{Spec, {}, std::string(Name)};
+      if (!Spec->Value.empty()) {
         const std::optional<std::string_view> Inline =
             Equals == std::string_view::npos ? std::nullopt : std::optional(Argument.substr(Equals + 1));
         if (!TakeValue(Inline, Option)) return false;
@@ -159,14 +177,14 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
     }
     // Short options, one or several in one word: -rt, -m FILE, -mFILE.
     for (std::size_t At = 1; At < Argument.size(); ++At) {
-      const std::optional<std::string_view> Name = LongName(Argument[At]);
-      if (!Name) {
+      const OptionSpec* Spec = ShortOption(Argument[At]);
+      if (Spec == nullptr) {
         Complain("unknown option -" + std::string(1, Argument[At]) +
                  (Argument.size() > 2 ? " in " + std::string(Argument) : ""));
         return false;
       }
-      GivenOption Option{*Name, {}, "-" + std::string(1, Argument[At])};
-      if (*Name == "--module") {
+      GivenOption Option{Spec, {}, "-" + std::string(1, Argument[At])};
+      if (!Spec->Value.empty()) {
         const std::optional<std::string_view> Inline =
             At + 1 < Argument.size() ? std::optional(Argument.substr(At + 1)) : std::nullopt;
         if (!TakeValue(Inline, Option)) return false;
@@ -179,40 +197,99 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
   return true;
 }
 
+// Two options of one choice, named in the table's order: "why takes --json
+// or --short, not both".
+bool RefuseTwoChoices(const std::vector<GivenOption>& Given, const CommandSpec& Run) {
+  for (const OptionSpec& First : Table) {
+    if (First.Choice.empty()) continue;
+    const auto WasGiven = [&](const OptionSpec& Spec) {
+      return std::any_of(Given.begin(), Given.end(), [&](const GivenOption& Each) { return Each.Spec == &Spec; });
+    };
+    if (!WasGiven(First)) continue;
+    for (const OptionSpec* Second = &First + 1; Second != std::end(Table); ++Second) {
+      if (Second->Choice != First.Choice || !WasGiven(*Second)) continue;
+      Complain((Run.Name.empty() ? std::string("give ") : std::string(Run.Name) + " takes ") + std::string(First.Long) +
+               " or " + std::string(Second->Long) + ", not both");
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string UsageText() {
+  std::string Text;
+  for (const CommandSpec& Each : Commands)
+    Text += (Text.empty() ? "Usage: " : "       ") + UsageLine(Each) + "\n";
+  Text +=
+      "\n"
+      "Loads a content-plugin module, asks it for every field it lists and prints\n"
+      "one row for each PATH. `check` prints the settings in the quorvel.ini beside\n"
+      "the module as a value request reads them, and names every likely slip in\n"
+      "the file with its line. `why` shows, for each PATH, what the Group field\n"
+      "does with it: the folder test, the text matched, every mask of every group\n"
+      "with its verdict, the rule that picks the group, and the module's own answer\n"
+      "beside it. `summary` asks the module for the Group and the size of every\n"
+      "entry in each FOLDER's whole tree and shows, for each group, its files,\n"
+      "folders and bytes, the most bytes first.\n"
+      "\n"
+      "Options may stand before or after the command, and short ones combine\n"
+      "(-rt). A PATH named check, why or summary is written ./check, or after --.\n"
+      "\n"
+      "Options:\n";
+  std::size_t Width = 0;
+  for (const OptionSpec& Option : Table) Width = std::max(Width, Synopsis(Option).size());
+  const std::string Indent(2 + Width + 2, ' ');
+  for (const OptionSpec& Option : Table) {
+    std::string Name = Synopsis(Option);
+    Name.resize(Width, ' ');
+    Text += "  " + Name + "  ";
+    for (const char Byte : Option.Help) Text += Byte == '\n' ? "\n" + Indent : std::string(1, Byte);
+    Text += '\n';
+  }
+  Text +=
+      "\n"
+      "Exit status: 0 done; 1 check found a slip, or why met a malformed mask; 2\n"
+      "wrong usage; 3 the module is no module file, cannot be loaded or lacks an\n"
+      "export; 4 a PATH does not exist (the other rows are shown); 5 a folder could\n"
+      "not be listed (the other rows are shown); 6 why: the module answered a PATH\n"
+      "otherwise than explained.\n";
+  return Text;
+}
 
 bool ParseOptions(int Count, char** Arguments, Options& Out) {
   std::vector<GivenOption> Given;
   if (!ReadArguments(Count, Arguments, Out, Given)) return false;
+  const CommandSpec& Run = SpecOf(Out.Run);
   for (const GivenOption& Option : Given) {
-    if (!TakesOption(Out.Run, Option.Name)) {
-      const char* Name = CommandName(Out.Run);
-      Complain("unknown option " + Option.Written + (Name ? std::string(" for ") + Name : std::string()));
+    if ((Option.Spec->Commands & Run.Bit) == 0) {
+      Complain("unknown option " + Option.Written + (Run.Name.empty() ? std::string() : " for " + std::string(Run.Name)));
       return false;
     }
-    if (Option.Name == "--help") Out.WantsHelp = true;
-    else if (Option.Name == "--version") Out.WantsVersion = true;
-    else if (Option.Name == "--module") Out.Module = Option.Value;
-    else if (Option.Name == "--list") Out.List = true;
-    else if (Option.Name == "--recursive") Out.List = Out.Recursive = true;
-    else if (Option.Name == "--totals") Out.Flags = 0;
-    else if (Option.Name == "--tsv") Out.Form = OutputForm::Tsv;
-    else if (Option.Name == "--json") Out.Form = OutputForm::Json;
-    else if (Option.Name == "--short") Out.Short = true;
-    else if (Option.Name == "--flags") {
-      const char* End = Option.Value.data() + Option.Value.size();
-      const auto [Stop, Error] = std::from_chars(Option.Value.data(), End, Out.Flags);
-      if (Error != std::errc() || Stop != End) {
-        Complain("--flags takes a 32-bit integer, not \"" + Option.Value + "\"");
-        return false;
+    switch (Option.Spec->Name) {
+      case Key::Help: Out.WantsHelp = true; break;
+      case Key::Version: Out.WantsVersion = true; break;
+      case Key::Module: Out.Module = Option.Value; break;
+      case Key::List: Out.List = true; break;
+      case Key::Recursive: Out.List = Out.Recursive = true; break;
+      case Key::Totals: Out.Flags = 0; break;
+      case Key::Tsv: Out.Form = OutputForm::Tsv; break;
+      case Key::Json: Out.Form = OutputForm::Json; break;
+      case Key::Short: Out.Short = true; break;
+      case Key::Flags: {
+        const char* End = Option.Value.data() + Option.Value.size();
+        const auto [Stop, Error] = std::from_chars(Option.Value.data(), End, Out.Flags);
+        if (Error != std::errc() || Stop != End) {
+          Complain("--flags takes a 32-bit integer, not \"" + Option.Value + "\"");
+          return false;
+        }
+        break;
       }
     }
   }
   if (Out.WantsHelp || Out.WantsVersion) return true;
-  if (Out.Short && Out.Form == OutputForm::Json) {
-    Complain("why takes --json or --short, not both");
-    return false;
-  }
+  if (RefuseTwoChoices(Given, Run)) return false;
   if (Out.Run == Command::Check && !Out.Paths.empty()) {
     Complain("check takes no paths; it reads the quorvel.ini beside the module");
     return false;

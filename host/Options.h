@@ -24,13 +24,14 @@ struct Options {
   std::vector<std::string> Paths;
 };
 
-// The text of --help.
-extern const char* const UsageText;
+// The text of --help, made from the table of options.
+std::string UsageText();
 
 // Parses the arguments of main into Out; false, after a message on standard
 // error, when they are wrong. The command is the first word that is neither
 // an option nor an option's value, so options may stand on either side of
-// it; short options combine (-rt, -mFILE).
+// it; short options combine (-rt, -mFILE). Options that choose one thing
+// two ways (--json and --tsv, --json and --short) are refused together.
 bool ParseOptions(int Count, char** Arguments, Options& Out);
 
 }  // namespace quorvel::host

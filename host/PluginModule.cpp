@@ -1,9 +1,12 @@
 #include "PluginModule.h"
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
+#include "config/PathText.h"
 #include "config/Profile.h"
+#include "platform/Platform.h"
 
 namespace quorvel::host {
 
@@ -28,15 +31,34 @@ std::string BufferText(const char* Buffer, std::size_t Room) {
 
 }  // namespace
 
+std::optional<std::string> RefusedModuleFile(const std::string& ModulePath) {
+  const FileKind Kind = KindOfFile(ModulePath);
+  if (!Kind.Exists && Kind.Kind.empty()) return "no module at " + ModulePath;
+  if (!Kind.Exists) return "cannot load the module " + ModulePath + ": " + Kind.Kind;
+  if (!Kind.Regular) return ModulePath + " is " + Kind.Kind + ", not a module file";
+  return std::nullopt;
+}
+
 PluginOpening OpenPlugin(const std::string& ModulePath) {
   PluginOpening Opening;
-  if (!EntryExists(ModulePath)) {
-    Opening.Error = "no module at " + ModulePath;
+  if (std::optional<std::string> Refusal = RefusedModuleFile(ModulePath)) {
+    Opening.Error = std::move(*Refusal);
     return Opening;
   }
   ModuleLoad Load = LoadModule(ModulePath);
   if (!Load.Handle) {
     Opening.Error = "cannot load the module " + ModulePath + ": " + Load.Error;
+    // The usual causes: a module of the other system, or of the other bitness.
+    const ModuleBuild Build = ModuleBuildOf(ModulePath);
+    constexpr int HostBits = sizeof(void*) * 8;
+    if (IsForeign(Build))
+      Opening.Error += "; it is " + Build.Words + ", and this host loads " +
+                       (ChildSeparator() == '/' ? "POSIX" : "Windows") + " modules";
+    else if (Build.Bits != 0 && Build.Bits != HostBits)
+      Opening.Error += "; it is " + Build.Words + ", and this host is " + std::to_string(HostBits) + "-bit" +
+                       (Build.System != ModuleSystem::Windows ? ""
+                        : HostBits == 64                       ? " and loads quorvel.wdx64"
+                                                               : " and loads quorvel.wdx");
     return Opening;
   }
   PluginModule& Plugin = Opening.Module;
@@ -50,6 +72,50 @@ PluginOpening OpenPlugin(const std::string& ModulePath) {
   if (!Missing.empty()) Opening.Error = "the module " + ModulePath + " does not export " + Missing;
   return Opening;
 }
+
+namespace {
+
+std::uint32_t LittleEndian(std::string_view Bytes, std::size_t At, std::size_t Length) {
+  std::uint32_t Value = 0;
+  for (std::size_t Index = Length; Index-- > 0;) Value = Value << 8 | static_cast<unsigned char>(Bytes[At + Index]);
+  return Value;
+}
+
+}  // namespace
+
+ModuleBuild ModuleBuildOf(const std::string& ModulePath) {
+  // The headers that tell a module's system all lie in its first bytes.
+  std::string Head(4096, '\0');
+  std::ifstream File(LibraryPath(ModulePath), std::ios::binary);
+  File.read(Head.data(), static_cast<std::streamsize>(Head.size()));
+  Head.resize(static_cast<std::size_t>(File.gcount()));
+  const std::string_view Bytes = Head;
+  if (Bytes.starts_with("\x7F" "ELF") && Bytes.size() > 4 && (Bytes[4] == 1 || Bytes[4] == 2)) {
+    const int Bits = Bytes[4] == 1 ? 32 : 64;
+    return {ModuleSystem::Posix, Bits, "a POSIX module (ELF, " + std::to_string(Bits) + "-bit)"};
+  }
+  for (const std::string_view Magic : {"\xFE\xED\xFA\xCE", "\xFE\xED\xFA\xCF", "\xCE\xFA\xED\xFE", "\xCF\xFA\xED\xFE"})
+    if (Bytes.starts_with(Magic)) return {ModuleSystem::Posix, 0, "a macOS module (Mach-O)"};
+  // "MZ", and at the offset found at 0x3C the signature "PE\0\0" and the machine.
+  if (!Bytes.starts_with("MZ") || Bytes.size() < 0x40) return {};
+  const std::size_t Offset = LittleEndian(Bytes, 0x3C, 4);
+  if (Offset > Bytes.size() - 6 || Bytes.substr(Offset, 4) != std::string_view("PE\0\0", 4)) return {};
+  const std::uint32_t Machine = LittleEndian(Bytes, Offset + 4, 2);
+  const int Bits = Machine == 0x14C ? 32 : Machine == 0x8664 || Machine == 0xAA64 ? 64 : 0;
+  return {ModuleSystem::Windows, Bits,
+          "a Windows module (PE" + (Bits != 0 ? ", " + std::to_string(Bits) + "-bit" : std::string()) + ")"};
+}
+
+bool IsForeign(const ModuleBuild& Build) {
+  const ModuleSystem Own = ChildSeparator() == '/' ? ModuleSystem::Posix : ModuleSystem::Windows;
+  return Build.System != ModuleSystem::Unknown && Build.System != Own;
+}
+
+std::string PathBeside(const std::string& Path, std::string_view Name) {
+  return Path.substr(0, FolderPartLength(Path, PathSeparators(), UserLeadBytes())) + std::string(Name);
+}
+
+std::string SettingsPathOf(const std::string& ModulePath) { return PathBeside(ModulePath, "quorvel.ini"); }
 
 std::vector<OfferedField> ListOfferedFields(const PluginModule& Plugin) {
   std::vector<OfferedField> Fields;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HostSystem.h"
@@ -21,8 +23,34 @@ struct PluginOpening {
   std::string Error;    // what went wrong, ready to be shown
 };
 
-// Loads the module at ModulePath and finds both exports by name.
+// Why the file at ModulePath can be no module, told before anything opens
+// it: nothing is there, or it is no plain file (a folder, a FIFO, a device),
+// ready to be shown; nothing when it may be one.
+std::optional<std::string> RefusedModuleFile(const std::string& ModulePath);
+
+// Loads the module at ModulePath and finds both exports by name; a file that
+// RefusedModuleFile refuses is not opened.
 PluginOpening OpenPlugin(const std::string& ModulePath);
+
+// The system that a module file is built for, told by its first bytes.
+enum class ModuleSystem { Unknown, Windows, Posix };
+
+struct ModuleBuild {
+  ModuleSystem System = ModuleSystem::Unknown;
+  int Bits = 0;       // 32 or 64; 0 when not told
+  std::string Words;  // such as "a Windows module (PE, 32-bit)"
+};
+ModuleBuild ModuleBuildOf(const std::string& ModulePath);
+
+// Whether Build is of the other system, whose modules this host cannot load.
+bool IsForeign(const ModuleBuild& Build);
+
+// The path of the file Name in the folder of the file at Path, both in this
+// system's form.
+std::string PathBeside(const std::string& Path, std::string_view Name);
+
+// The settings that the module at ModulePath reads: the quorvel.ini beside it.
+std::string SettingsPathOf(const std::string& ModulePath);
 
 // One field as ContentGetSupportedField names it.
 struct OfferedField {

@@ -102,20 +102,14 @@ struct GroupMasks {
 
 }  // namespace
 
-std::size_t SeparatorIn(std::string_view Mask, const LeadByteSet& LeadBytes) {
-  const std::string_view Separators = PathSeparators();
-  for (std::size_t Index = 0; Index < Mask.size(); ++Index)
-    if (Separators.find(Mask[Index]) != std::string_view::npos && !IsTrailByte(Mask, Index, LeadBytes)) return Index;
-  return std::string_view::npos;
-}
-
 bool MaskCovers(const CompiledMask& Inner, const CompiledMask& Outer) {
   const std::optional<SimpleMask> In = Simple(Inner), Out = Simple(Outer);
   return In && Out && Covers(*In, *Out);
 }
 
 std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, bool ForFolders,
-                                         const LeadByteSet& LeadBytes) {
+                                         const PathRules& Rules) {
+  const LeadByteSet& LeadBytes = *Rules.LeadBytes;
   std::vector<GroupMasks> All;
   for (const GroupEntry& Group : Groups) {
     GroupMasks Each;
@@ -130,7 +124,7 @@ std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, 
     for (std::size_t Mask = 0; Mask < All[Index].Texts.size() && Never; ++Mask) {
       // No file's name part holds a separator, and no folder's path is empty.
       const std::string_view Text = All[Index].Texts[Mask];
-      if (ForFolders ? Text.empty() : SeparatorIn(Text, LeadBytes) != std::string_view::npos) continue;
+      if (ForFolders ? Text.empty() : SeparatorIn(Text, Rules) != std::string_view::npos) continue;
       const std::optional<SimpleMask>& Inner = All[Index].Masks[Mask];
       std::optional<Cover> By;
       // Files: the groups after it; folders: those before it.

@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "config/PluginSettings.h"
+#include "PathRules.h"
 #include "grouping/Mask.h"
 
 namespace quorvel::host {
-
-// The byte of Mask at which a path separator stands, not counting the second
-// byte of a double-byte character; npos when there is none.
-std::size_t SeparatorIn(std::string_view Mask, const LeadByteSet& LeadBytes);
 
 // Whether every name that Inner fits, Outer fits too. Told exactly for masks
 // of at most one star group and no double-byte character, each of whose
@@ -45,6 +42,6 @@ struct Shadowed {
 // "**", "*.*"). Every mask must be well formed; with a malformed one there
 // is nothing to tell.
 std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, bool ForFolders,
-                                         const LeadByteSet& LeadBytes);
+                                         const PathRules& Rules);
 
 }  // namespace quorvel::host

@@ -15,8 +15,8 @@
 #include "ElapsedTicker.h"
 #include "HostSystem.h"
 #include "Json.h"
+#include "Messages.h"
 #include "Walk.h"
-#include "config/PathText.h"
 #include "config/PluginSettings.h"
 #include "platform/Platform.h"
 #include "plugin/PluginField.h"
@@ -225,8 +225,7 @@ std::string Plural(std::size_t Number, const char* One, const char* Many) {
 
 SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plugin,
                           const std::vector<std::string>& Folders, OutputForm Form) {
-  const std::string ConfigPath =
-      ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), UserLeadBytes())) + "quorvel.ini";
+  const std::string ConfigPath = SettingsPathOf(ModulePath);
   const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPath);
   const std::int32_t GroupIndex = FieldIndex(ListOfferedFields(Plugin), "Group", GroupField);
 

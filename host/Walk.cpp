@@ -1,12 +1,11 @@
 #include "Walk.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "Columns.h"
 #include "HostSystem.h"
+#include "Messages.h"
 #include "platform/Platform.h"
 
 namespace quorvel::host {
@@ -40,11 +39,6 @@ void AppendChild(std::string& Folder, std::string_view Name) {
   const char Separator = ChildSeparator();
   if (Folder.empty() || (Folder.back() != Separator && Folder.back() != '/')) Folder += Separator;
   Folder += Name;
-}
-
-// Whatever a message holds of paths or settings goes to the terminal escaped.
-void Complain(const std::string& Message) {
-  std::fprintf(stderr, "quorvel-host: %s\n", TerminalText(Message).c_str());
 }
 
 bool WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&)>& Visit) {

@@ -26,7 +26,4 @@ void AppendChild(std::string& Folder, std::string_view Name);
 // the result is then false.
 bool WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&)>& Visit);
 
-// The message of the host's own, on standard error: "quorvel-host: Message".
-void Complain(const std::string& Message);
-
 }  // namespace quorvel::host

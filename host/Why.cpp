@@ -10,7 +10,6 @@
 #include "Columns.h"
 #include "HostSystem.h"
 #include "Json.h"
-#include "config/PathText.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
 #include "grouping/GroupValue.h"
@@ -219,7 +218,8 @@ std::string TrapsText(const std::vector<Trap>& Traps) {
     std::string List = "the text holds none of ";
     bool AnyLetter = false;
     for (std::size_t Index = 0; Index < Missing.size(); ++Index) {
-      List += (Index > 0 ? ", " : "") + ByteText(Missing[Index]);
+      if (Index > 0) List += ", ";
+      List += ByteText(Missing[Index]);
       AnyLetter = AnyLetter || IsLetter(Missing[Index]);
     }
     Clauses.push_back(List + (AnyLetter ? ", in either case" : ""));
@@ -452,8 +452,7 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
                   WhyForm Form) {
   const LeadByteSet& LeadBytes = UserLeadBytes();
   // The settings that the module reads: the file beside it.
-  const std::string ConfigPath =
-      ModulePath.substr(0, FolderPartLength(ModulePath, PathSeparators(), LeadBytes)) + "quorvel.ini";
+  const std::string ConfigPath = SettingsPathOf(ModulePath);
   // One reading of the file gives the settings and the cuts alike.
   GroupCuts Cuts;
   const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(ConfigPath), Cuts);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #else
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -95,11 +97,13 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
 }
 #else
 // With ErrorToTerminal, standard error is a terminal of its own (a pseudo
-// terminal whose other end this process reads), as when a user watches.
+// terminal whose other end this process reads), as when a user watches, and
+// with OutputToTerminal standard output too, whose text then comes in Err.
 // With Unprivileged, a program started by root runs as the user "nobody", for
-// whom folder permissions hold.
+// whom folder permissions hold. A program that hangs is ended after a minute,
+// and its exit code is then -1.
 ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, const fs::path& Folder,
-                      bool ErrorToTerminal = false, bool Unprivileged = false) {
+                      bool ErrorToTerminal = false, bool Unprivileged = false, bool OutputToTerminal = false) {
   const fs::path OutPath = Folder / "host-out.txt", ErrPath = Folder / "host-err.txt";
   std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
   for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
@@ -114,7 +118,8 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
   }
   const pid_t Child = fork();
   if (Child == 0) {
-    const int Out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int Out = ErrorToTerminal && OutputToTerminal ? open(TerminalName.c_str(), O_RDWR | O_NOCTTY)
+                                                        : open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int Err = ErrorToTerminal ? open(TerminalName.c_str(), O_RDWR | O_NOCTTY)
                                     : open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int Nothing = open("/dev/null", O_RDONLY);
@@ -125,6 +130,7 @@ ProgramRun RunProgram(const std::string& Program, const std::vector<std::string>
     dup2(Err, 2);
     // Columns are measured under one locale, whatever the user's is.
     setenv("LC_ALL", "C.UTF-8", 1);
+    alarm(60);  // kept across execv
     execv(Program.c_str(), Argv.data());
     _exit(127);
   }
@@ -1155,6 +1161,11 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
       {{"--module", Module, "--list=1", "tree"}, 2, "quorvel-host: --list takes no value\n"},
       {{"summary", "--module", Module, "--totals", "tree"}, 2, "unknown option --totals for summary"},
       {{"why", "--module", Module, "--short", "--json", "tree"}, 2, "why takes --json or --short, not both"},
+      // One output form at a time, whatever the order.
+      {{"why", "--module", Module, "--json", "--short", "tree"}, 2, "why takes --json or --short, not both"},
+      {{"--module", Module, "--json", "--tsv", "tree"}, 2, "quorvel-host: give --json or --tsv, not both\n"},
+      {{"--module", Module, "--tsv", "-r", "--json", "tree"}, 2, "quorvel-host: give --json or --tsv, not both\n"},
+      {{"summary", "--module", Module, "--tsv", "--json", "tree"}, 2, "summary takes --json or --tsv, not both"},
       {{"--module", Module, "--", "check"}, 4, "quorvel-host: no such file or folder: check\n"},
       {{"summary", "--module", Module}, 2, "quorvel-host: no path given"},
   };
@@ -1167,6 +1178,146 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
     EXPECT_NE(Run.Err.find(C.Message), std::string::npos) << Run.Err;
     EXPECT_EQ(Run.Out, "");
   }
+}
+
+// The first bytes of a module built for the other system: a Windows DLL on
+// POSIX, an ELF shared object on Windows. Nothing more is read of it.
+std::string OtherSystemsModule() {
+  if (ChildSeparator() == '\\') return std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(57, '\0');
+  std::string Pe(0x80, '\0');
+  Pe.replace(0, 2, "MZ");
+  Pe[0x3C] = 0x40;
+  Pe.replace(0x40, 4, std::string("PE\0\0", 4));
+  Pe[0x44] = 0x4C;  // the machine: i386
+  Pe[0x45] = 0x01;
+  return Pe;
+}
+
+// A -m that names no module ends with exit status 3 in every command,
+// check included, and one that is no plain file is never opened: a FIFO
+// would keep the loader waiting for a writer.
+TEST_F(Host, WhatIsNoModuleIsRefusedByEveryCommand) {
+  struct Case {
+    const char* Name;
+    std::string Module;
+    std::string Message;  // a part of standard error
+  };
+  const fs::path Refused = Root / "refused";
+  fs::create_directories(Refused / "folder.so");
+  WriteFile(Refused / "text.so", "[config]\nlast=other\n");
+  WriteFile(Refused / "other.so", OtherSystemsModule());
+  const std::string Text = (Refused / "text.so").string(), Folder = (Refused / "folder.so").string();
+  const std::string Other = (Refused / "other.so").string(), OneExport = SystemPath(QUORVEL_ONE_EXPORT_MODULE);
+  std::vector<Case> Cases = {
+      {"folder", Folder, "quorvel-host: " + Folder + " is a folder, not a module file\n"},
+      {"text file", Text, "quorvel-host: cannot load the module " + Text + ": "},
+      {"no exports", OneExport, "quorvel-host: the module " + OneExport + " does not export ContentGetValue\n"},
+      {"another system's module", Other,
+       ChildSeparator() == '/' ? "; it is a Windows module (PE, 32-bit), and this host loads POSIX modules\n"
+                               : "; it is a POSIX module (ELF, 64-bit), and this host loads Windows modules\n"},
+  };
+#if !defined(_WIN32)
+  const std::string Fifo = (Refused / "fifo.so").string(), Device = "/dev/null";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  Cases.push_back({"FIFO", Fifo, "quorvel-host: " + Fifo + " is a FIFO (named pipe), not a module file\n"});
+  Cases.push_back({"device", Device, "quorvel-host: /dev/null is a character device, not a module file\n"});
+#endif
+  for (const Case& C : Cases) {
+    for (const std::vector<std::string>& Command : {std::vector<std::string>{"tree"}, {"check"}, {"why", "tree"},
+                                                     {"summary", "tree"}, {"--json", "tree"}}) {
+      // check reads another system's module by that system's rules (below).
+      if (Command.front() == "check" && C.Module == Other) continue;
+      SCOPED_TRACE(std::string(C.Name) + ", " + Command.front());
+      std::vector<std::string> Arguments = Command;
+      Arguments.insert(Arguments.end(), {"-m", C.Module});
+      const ProgramRun Run = RunHost(Arguments);
+      EXPECT_EQ(Run.ExitCode, 3);
+      EXPECT_NE(Run.Err.find(C.Message), std::string::npos) << Run.Err;
+      EXPECT_EQ(Run.Out, "");
+    }
+  }
+}
+
+// A module built for the other system cannot be loaded, but its settings
+// can be read by that system's rules, and check says that it does so: a
+// mask with that system's separator fits nothing while directory is off.
+TEST_F(Host, CheckReadsAnotherSystemsModuleByThatSystemsRules) {
+  const bool Posix = ChildSeparator() == '/';
+  const fs::path Other = Root / "other" / (Posix ? "quorvel.wdx" : "quorvel.so");
+  fs::create_directories(Other.parent_path());
+  WriteFile(Other, OtherSystemsModule());
+  WriteFile(Other.parent_path() / "quorvel.ini", "[group]\nSources=*\\src;*/src\n");
+  const std::string Flagged = Posix ? "mask 1 \"*\\src\"" : "mask 2 \"*/src\"";
+  const std::string Kept = Posix ? "mask 2 \"*/src\"" : "mask 1 \"*\\src\"";
+  const std::string Note = Posix ? "a Windows module (PE, 32-bit), which this host cannot load: its settings are read by "
+                                   "Windows rules, in which \"\\\" and \":\" end a folder, in a code page without "
+                                   "double-byte characters"
+                                 : "a POSIX module (ELF, 64-bit), which this host cannot load: its settings are read by "
+                                   "POSIX rules, in which \"/\" ends a folder";
+  const ProgramRun Run = RunHost({"check", "-m", Other.string()});
+  EXPECT_EQ(Run.ExitCode, 1) << Run.Err;
+  EXPECT_NE(Run.Out.find("Module    " + Other.string() + "\n          (" + Note + ")\nSettings  "), std::string::npos)
+      << Run.Out;
+  EXPECT_NE(Run.Out.find("\n1 warning, by line of quorvel.ini:\n  line 2: the group \"Sources\", " + Flagged +
+                         " holds the path separator"),
+            std::string::npos)
+      << Run.Out;
+  EXPECT_EQ(Run.Out.find(Kept + " holds"), std::string::npos) << Run.Out;
+  EXPECT_TRUE(Run.Err.starts_with("quorvel-host: " + Other.string() + " is " + Note + "\n")) << Run.Err;
+  const nlohmann::json Json = nlohmann::json::parse(RunHost({"check", "--json", "-m", Other.string()}).Out);
+  EXPECT_EQ(Json["rules"], Posix ? "Windows" : "POSIX");
+  EXPECT_EQ(Json["loaded"], false);
+  EXPECT_EQ(Json["warnings"].size(), 1u);
+  const nlohmann::json Own = nlohmann::json::parse(RunHost({"check", "--json", "-m", Module}).Out);
+  EXPECT_EQ(Own["rules"], Posix ? "POSIX" : "Windows");
+  EXPECT_EQ(Own["loaded"], true);
+}
+
+// With no PATH that exists, a script still gets its form: JSON is valid
+// ("[]" for rows), TSV has its header; the table shows nothing.
+TEST_F(Host, NoPathThatExistsStillGivesEachFormWhole) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::optional<std::string> Out;  // nothing: any valid JSON
+    int ExitCode;
+  };
+  const std::vector<Case> Cases = {
+      {{"--json", "tree/gone"}, "[]\n", 4},
+      {{"--json", "-r", "tree/gone", "tree/lost"}, "[]\n", 4},
+      {{"--tsv", "tree/gone"}, "Path\tGroup\tSize (Hex)\tSize (Dec)\n", 4},
+      {{"tree/gone"}, "", 4},
+      {{"summary", "--json", "tree/gone"}, std::nullopt, 4},
+      {{"why", "--json", "tree/gone"}, std::nullopt, 0},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Arguments.front() + " " + C.Arguments.back());
+    const ProgramRun Run = Ask(C.Arguments);
+    EXPECT_EQ(Run.ExitCode, C.ExitCode) << Run.Err;
+    if (C.Out) EXPECT_EQ(Run.Out, *C.Out);
+    else EXPECT_TRUE(nlohmann::json::accept(Run.Out)) << Run.Out;
+  }
+  EXPECT_EQ(nlohmann::json::parse(Ask({"summary", "--json", "tree/gone"}).Out)["files"], 0);
+}
+
+// On a terminal that shows both standard output and standard error, check
+// gives each warning once; with the output elsewhere, standard error names it.
+TEST_F(Host, CheckShowsAWarningOnceOnATerminal) {
+  if (ChildSeparator() != '/') GTEST_SKIP() << "a pseudo terminal is a POSIX fixture";
+  WriteConfig("[groups]\nDocs=*.txt\n");
+  const std::string Warning = "the section [groups] is not read";
+  const auto Times = [&](const std::string& Text) {
+    std::size_t Count = 0;
+    for (std::size_t At = Text.find(Warning); At != std::string::npos; At = Text.find(Warning, At + 1)) ++Count;
+    return Count;
+  };
+  const std::vector<std::string> Arguments{"check", "--module", Module};
+  const ProgramRun Both = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), Arguments, Root, true, false, true);
+  EXPECT_EQ(Both.ExitCode, 1);
+  EXPECT_EQ(Times(Both.Err), 1u) << Both.Err;
+  const ProgramRun ErrorOnly = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), Arguments, Root, true);
+  EXPECT_EQ(ErrorOnly.ExitCode, 1);
+  EXPECT_EQ(Times(ErrorOnly.Out), 1u) << ErrorOnly.Out;
+  EXPECT_EQ(Times(ErrorOnly.Err), 1u) << ErrorOnly.Err;
 }
 
 // The slips people make in quorvel.ini, each with the warnings that `check`

@@ -110,7 +110,7 @@ TEST(Shadow, AGroupSaidNeverToWinWinsNoName) {
       }
     }
     for (const bool Folders : {false, true}) {
-      const std::vector<host::Shadowed> Never = FindShadowedGroups(Groups, Folders, NoLeadBytes);
+      const std::vector<host::Shadowed> Never = FindShadowedGroups(Groups, Folders, {PathSeparators(), ChildSeparator() == '/', &NoLeadBytes});
       Found += static_cast<int>(Never.size());
       for (const std::string& Name : Names) {
         // A folder's full path is never empty.
