@@ -76,22 +76,32 @@ const CommandSpec& SpecOf(Command Run) {
 std::string Synopsis(const OptionSpec& Option) {
   std::string Text = Option.Short != 0 ? std::string{'-', Option.Short, ',', ' '} : std::string(4, ' ');
   Text += Option.Long;
-  if (!Option.Value.empty()) Text += " " + std::string(Option.Value);
+  if (!Option.Value.empty()) {
+    Text += ' ';
+    Text += Option.Value;
+  }
   return Text;
 }
 
 // "quorvel-host why [--module FILE] [--json|--short] PATH...": the module
 // and the output forms that the command takes.
 std::string UsageLine(const CommandSpec& Each) {
-  std::string Line = "quorvel-host";
-  if (Each.Name.empty()) return Line + " [options] " + std::string(Each.Operands);
-  Line += " " + std::string(Each.Name) + " [--module FILE]";
-  std::string Forms;
-  for (const OptionSpec& Option : Table)
-    if (Option.Choice == FormChoice && (Option.Commands & Each.Bit) != 0)
-      Forms += (Forms.empty() ? "" : "|") + std::string(Option.Long);
-  if (!Forms.empty()) Line += " [" + Forms + "]";
-  if (!Each.Operands.empty()) Line += " " + std::string(Each.Operands);
+  std::string Line = "quorvel-host ";
+  if (Each.Name.empty()) {
+    Line += "[options] ";
+  } else {
+    Line += Each.Name;
+    Line += " [--module FILE] ";
+    std::string Forms;
+    for (const OptionSpec& Option : Table) {
+      if (Option.Choice != FormChoice || (Option.Commands & Each.Bit) == 0) continue;
+      Forms += Forms.empty() ? '[' : '|';
+      Forms += Option.Long;
+    }
+    if (!Forms.empty()) Line += Forms + "] ";
+  }
+  Line += Each.Operands;
+  while (Line.ends_with(' ')) Line.pop_back();
   return Line;
 }
 
@@ -143,9 +153,9 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
     }
     // The value of an option that takes one: after "=", the rest of a short
     // cluster, or the next argument.
-    const auto TakeValue = [&](std::optional<std::string_view> Inline, GivenOption& Option) {
-      if (Inline) {
-        Option.Value = std::string(*Inline);
+    const auto TakeValue = [&](bool Joined, std::string_view Inline, GivenOption& Option) {
+      if (Joined) {
+        Option.Value = std::string(Inline);
         return true;
       }
       if (Index + 1 >= Count) {
@@ -165,9 +175,8 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
       }
       GivenOption Option{Spec, {}, std::string(Name)};
       if (!Spec->Value.empty()) {
-        const std::optional<std::string_view> Inline =
-            Equals == std::string_view::npos ? std::nullopt : std::optional(Argument.substr(Equals + 1));
-        if (!TakeValue(Inline, Option)) return false;
+        const bool Joined = Equals != std::string_view::npos;
+        if (!TakeValue(Joined, Joined ? Argument.substr(Equals + 1) : std::string_view(), Option)) return false;
       } else if (Equals != std::string_view::npos) {
         Complain(Option.Written + " takes no value");
         return false;
@@ -179,15 +188,16 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
     for (std::size_t At = 1; At < Argument.size(); ++At) {
       const OptionSpec* Spec = ShortOption(Argument[At]);
       if (Spec == nullptr) {
-        Complain("unknown option -" + std::string(1, Argument[At]) +
-                 (Argument.size() > 2 ? " in " + std::string(Argument) : ""));
+        std::string Message = "unknown option -";
+        Message += Argument[At];
+        if (Argument.size() > 2) Message += " in " + std::string(Argument);
+        Complain(Message);
         return false;
       }
-      GivenOption Option{Spec, {}, "-" + std::string(1, Argument[At])};
+      GivenOption Option{Spec, {}, std::string{'-', Argument[At]}};
       if (!Spec->Value.empty()) {
-        const std::optional<std::string_view> Inline =
-            At + 1 < Argument.size() ? std::optional(Argument.substr(At + 1)) : std::nullopt;
-        if (!TakeValue(Inline, Option)) return false;
+        const bool Joined = At + 1 < Argument.size();
+        if (!TakeValue(Joined, Joined ? Argument.substr(At + 1) : std::string_view(), Option)) return false;
         Given.push_back(std::move(Option));
         break;
       }

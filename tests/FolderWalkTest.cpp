@@ -376,7 +376,7 @@ TEST_F(FolderWalk, LevelsThatEachLinkTwiceToTheLevelBelowCountItsFilesOnce) {
   // to themselves: every path from level 24 to level 0 passes 24 of them.
   constexpr int Levels = 24;
   Folder("level0");
-  for (int Index = 0; Index < 20; ++Index) File("level0/file" + std::to_string(Index), 2);
+  for (int Index = 0; Index < 20; ++Index) File(std::string("level0/file").append(std::to_string(Index)), 2);
   for (int Level = 1; Level <= Levels; ++Level) {
     const std::string Here = "level" + std::to_string(Level);
     Folder(Here);

@@ -974,7 +974,7 @@ class HostNames : public Host {
   static ShownName FallbackName() {
     char Escape[8];
     std::snprintf(Escape, sizeof Escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(Fallback())));
-    return {"z" + std::string(1, Fallback()), "z" + std::string(Escape), 5};
+    return {std::string{'z', Fallback()}, std::string("z").append(Escape), 5};
   }
   std::vector<Row> Rows() const {
     std::vector<Row> Out{{{"other.bin", "other.bin", 9}, FallbackName()}};
@@ -1302,7 +1302,9 @@ TEST_F(Host, NoPathThatExistsStillGivesEachFormWhole) {
 // On a terminal that shows both standard output and standard error, check
 // gives each warning once; with the output elsewhere, standard error names it.
 TEST_F(Host, CheckShowsAWarningOnceOnATerminal) {
-  if (ChildSeparator() != '/') GTEST_SKIP() << "a pseudo terminal is a POSIX fixture";
+#if defined(_WIN32)
+  GTEST_SKIP() << "a pseudo terminal is a POSIX fixture";
+#else
   WriteConfig("[groups]\nDocs=*.txt\n");
   const std::string Warning = "the section [groups] is not read";
   const auto Times = [&](const std::string& Text) {
@@ -1318,6 +1320,7 @@ TEST_F(Host, CheckShowsAWarningOnceOnATerminal) {
   EXPECT_EQ(ErrorOnly.ExitCode, 1);
   EXPECT_EQ(Times(ErrorOnly.Out), 1u) << ErrorOnly.Out;
   EXPECT_EQ(Times(ErrorOnly.Err), 1u) << ErrorOnly.Err;
+#endif
 }
 
 // The slips people make in quorvel.ini, each with the warnings that `check`

@@ -279,7 +279,8 @@ TEST(GroupDifferential, RandomSectionsThroughTheExportedFunction) {
     std::string Section = "[config]\nlast=Other\n[group]\n";
     for (std::size_t Index = 0; Index < Groups.size(); ++Index) {
       Group& G = Groups[Index];
-      G.Name = "G" + std::to_string(Index);
+      G.Name = "G";
+      G.Name += std::to_string(Index);
       G.Masks.resize(1 + R.Below(4));
       std::string List;
       for (std::string& Mask : G.Masks) {

@@ -94,7 +94,10 @@ TEST(Shadow, AGroupSaidNeverToWinWinsNoName) {
     const std::vector<std::string> GroupNames = {"G1", "G2", "G3", "G4"};
     for (std::size_t Count = 2 + R.Below(3); Count > 0; --Count) {
       std::string List = RandomMask(R);
-      for (std::size_t More = R.Below(3); More > 0; --More) List += ";" + RandomMask(R);
+      for (std::size_t More = R.Below(3); More > 0; --More) {
+        List += ';';
+        List += RandomMask(R);
+      }
       Lists.push_back(List);
     }
     for (std::size_t Index = 0; Index < Lists.size(); ++Index) Groups.push_back({GroupNames[Index], Lists[Index]});

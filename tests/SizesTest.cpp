@@ -75,7 +75,9 @@ TEST_F(Sizes, TextsOfFilesUnderEachUnitLimit) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.Bytes << " bytes, unit limit " << C.UnitLimit);
-    const std::string Path = MakeFile("f" + std::to_string(C.Bytes), static_cast<std::uintmax_t>(C.Bytes));
+    std::string Name = "f";
+    Name += std::to_string(C.Bytes);
+    const std::string Path = MakeFile(Name, static_cast<std::uintmax_t>(C.Bytes));
     PluginSettings Settings;
     Settings.UnitLimit = C.UnitLimit;
     for (const auto& [Field, Expected] : {std::pair{SizeHexField, C.HexText}, std::pair{SizeDecField, C.DecText}}) {
