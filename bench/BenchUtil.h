@@ -5,7 +5,8 @@
 // A row is one line on standard output:
 //   ratio<TAB>name<TAB>ours<TAB>peer<TAB>ratio<TAB>goal
 // where ours and peer are seconds, or counts where the row's name says so,
-// and nothing else a program prints starts with "ratio".
+// the goal is "-" for a row given for the record only, and nothing else a
+// program prints starts with "ratio".
 #pragma once
 
 #include <algorithm>
@@ -53,6 +54,12 @@ inline bool PrintRatio(const char* Name, double Ours, double Peer, double Goal) 
   std::printf("ratio\t%s\t%.6g\t%.6g\t%.3f\t%.2f\n", Name, Ours, Peer, Ratio, Goal);
   std::fflush(stdout);
   return Ratio <= Goal;
+}
+
+// Prints a row that has no goal, for the record: its goal is "-".
+inline void PrintRecord(const char* Name, double Ours, double Peer) {
+  std::printf("ratio\t%s\t%.6g\t%.6g\t%.3f\t-\n", Name, Ours, Peer, Ours / Peer);
+  std::fflush(stdout);
 }
 
 // Keeps the optimiser from dropping a result.
