@@ -384,8 +384,11 @@ void ShadowSlips(Search& In, const std::vector<std::size_t>& LineOf, bool ForFol
     const bool OneGroup = std::all_of(Each.Covers.begin(), Each.Covers.end(),
                                       [&](const Cover& By) { return By.ByGroup == Each.Covers.front().ByGroup; });
     std::string Pairs;
-    for (const Cover& By : Each.Covers)
-      Pairs += (Pairs.empty() ? "" : "; ") + Under(By) + (OneGroup ? "" : " of " + GroupText(By.ByGroup));
+    for (const Cover& By : Each.Covers) {
+      if (!Pairs.empty()) Pairs += "; ";
+      Pairs += Under(By);
+      if (!OneGroup) Pairs += " of " + GroupText(By.ByGroup);
+    }
     const std::string Who = ForFolders ? "folder" : "file";
     const std::string Where = ForFolders ? "before" : "after";
     Add(In, LineOf[Each.Group], ForFolders ? "shadowed folder group" : "shadowed group",
