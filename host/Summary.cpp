@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "Check.h"
@@ -20,6 +18,7 @@
 #include "config/PluginSettings.h"
 #include "platform/Platform.h"
 #include "plugin/PluginField.h"
+#include "sizes/FolderWalk.h"
 #include "sizes/SizeValue.h"
 
 namespace quorvel::host {
@@ -77,56 +76,69 @@ struct Tallies {
   }
 };
 
-// A sub-folder listed and waiting on the branch to be walked.
-struct WaitingFolder {
-  std::string Name;                        // in the walk's form, as the listing gave it
-  std::optional<FolderIdentity> Identity;  // when the listing gave it
-};
-
-// One folder on the branch where the walk stands, and where its paths end.
-struct Frame {
-  std::vector<WaitingFolder> Waiting;
-  std::size_t Next = 0;
-  std::size_t ShownEnd = 0;
-  std::size_t FullEnd = 0;
-  bool Named = true;  // its path can be written in the host's form, and so asked for
-};
-
-// What a listing hands each entry to.
-struct Listing {
+// The entries of one tree, counted as the folder walk lists them, with the
+// host's paths of the folder where the walk stands: as shown and as asked.
+// Below a folder that has no path in the host's form, they are those of the
+// last one that has.
+struct TreeCount {
   Tallies& Counted;
-  Frame& Listed;
-  std::string Child;  // the folder's path and a separator, then each entry's name
+  std::string Shown, Full;
+  bool Named = true;  // the folder's path can be written in the host's form, and so asked for
+  std::string Child{};  // the path of the entry listed
   std::size_t NameStart = 0;
-  std::string_view Dot, DotDot;  // the two names in the walk's form
-};
+  // Where the paths ended, and whether they named, in each folder above.
+  struct Above {
+    std::size_t ShownEnd = 0;
+    std::size_t FullEnd = 0;
+    bool Named = true;
+  };
+  std::vector<Above> Branch{};
+  bool AllListed = true;
 
-void CountListed(void* Context, const FolderEntry& Entry) {
-  Listing& Into = *static_cast<Listing*>(Context);
-  // Skipped by exact name, and only once the folder test has found them
-  // folders, as a folder's total skips them.
-  if (Entry.IsFolder && (Entry.Name == Into.Dot || Entry.Name == Into.DotDot)) return;
-  Into.Child.resize(Into.NameStart);
-  const bool Named = Into.Listed.Named && AppendHostName(Into.Child, Entry.Name);
-  const std::string* Path = Named ? &Into.Child : nullptr;
-  if (Entry.IsFolder) {
-    Into.Counted.Count(Path, EntryKind::Folder, 0);
-    // An identity that needs its place (which no listing gives) is asked
-    // for again when the folder is entered.
-    std::optional<FolderIdentity> Known;
-    if (Entry.Identity && Entry.Identity->Place.empty()) Known = Entry.Identity;
-    Into.Listed.Waiting.push_back({std::string(Entry.Name), std::move(Known)});
-  } else {
+  // An entry's path: the folder's own and a separator, then its name.
+  void BeginChildPath() {
+    Child = Full;
+    AppendChild(Child, "");
+    NameStart = Child.size();
+  }
+
+  void Entry(const FolderEntry& Listed) {
+    Child.resize(NameStart);
+    const std::string* Path = Named && AppendHostName(Child, Listed.Name) ? &Child : nullptr;
+    if (Listed.IsFolder) Counted.Count(Path, EntryKind::Folder, 0);
     // The size that the listing reports, which a folder's total adds up; a
     // link's is 0.
-    Into.Counted.Count(Path, Entry.IsLink ? EntryKind::Link : EntryKind::File, Entry.Size);
+    else Counted.Count(Path, Listed.IsLink ? EntryKind::Link : EntryKind::File, Listed.Size);
   }
-}
 
-struct IdentityHash {
-  std::size_t operator()(const FolderIdentity& Key) const noexcept {
-    return std::hash<std::uint64_t>{}(Key.Index ^ (Key.Volume * 0x9E3779B97F4A7C15u)) ^
-           std::hash<std::string_view>{}(Key.Place);
+  void Entered(std::string_view Name) {
+    Branch.push_back({Shown.size(), Full.size(), Named});
+    std::string HostName;
+    Named = Named && AppendHostName(HostName, Name);
+    if (Named) {
+      AppendChild(Shown, HostName);
+      AppendChild(Full, HostName);
+    }
+    BeginChildPath();
+  }
+
+  void Left() {
+    const Above Back = Branch.back();
+    Branch.pop_back();
+    Shown.resize(Back.ShownEnd);
+    Full.resize(Back.FullEnd);
+    Named = Back.Named;
+    BeginChildPath();
+  }
+
+  // A folder that cannot be listed is named, with the system's reason where
+  // the host's own listing gives one.
+  void Unlisted() {
+    AllListed = false;
+    std::string Reason;
+    if (!Named) Complain("cannot list a folder below " + Shown + ", whose name the ANSI code page cannot hold");
+    else if (!ListEntries(Full, Reason)) Complain("cannot list the folder " + Shown + ": " + Reason);
+    else Complain("cannot list the folder " + Shown);
   }
 };
 
@@ -135,62 +147,9 @@ struct IdentityHash {
 // followed, and each folder is walked once, however many links lead to it.
 // A folder that cannot be listed is named; the result is then false.
 bool CountTree(Tallies& Counted, const Place& Top) {
-  TreeWalk Walk = BeginWalk(Top.Full.c_str());
-  const std::string Dot = WalkNameOf("."), DotDot = WalkNameOf("..");
-  std::unordered_set<FolderIdentity, IdentityHash> Walked;
-  std::vector<Frame> Branch;
-  // The paths of the folder where the walk stands, as shown and as asked;
-  // below a folder that has no path in the host's form, those of the last
-  // one that has.
-  std::string Shown = Top.Shown, Full = Top.Full;
-  bool AllListed = true;
-
-  // Lists the folder where the walk stands and puts it on the branch; false,
-  // with nothing listed, when it has been walked already.
-  const auto Visit = [&](const std::optional<FolderIdentity>& Identity, bool Named) {
-    if (Identity && !Walked.insert(*Identity).second) return false;
-    Frame Listed{{}, 0, Shown.size(), Full.size(), Named};
-    Listing Into{Counted, Listed, Full, 0, Dot, DotDot};
-    AppendChild(Into.Child, "");
-    Into.NameStart = Into.Child.size();
-    if (!ListFolder(Walk, Identity ? &*Identity : nullptr, CountListed, &Into)) {
-      AllListed = false;
-      std::string Reason;
-      if (!Named) Complain("cannot list a folder below " + Shown + ", whose name the ANSI code page cannot hold");
-      else if (!ListEntries(Full, Reason)) Complain("cannot list the folder " + Shown + ": " + Reason);
-      else Complain("cannot list the folder " + Shown);
-    }
-    Branch.push_back(std::move(Listed));
-    return true;
-  };
-
-  Visit(IdentifyFolder(Walk), true);
-  while (!Branch.empty()) {
-    Frame& Here = Branch.back();
-    if (Here.Next == Here.Waiting.size()) {
-      Branch.pop_back();
-      if (Branch.empty()) break;
-      LeaveFolder(Walk);
-      Shown.resize(Branch.back().ShownEnd);
-      Full.resize(Branch.back().FullEnd);
-      continue;
-    }
-    const WaitingFolder Next = std::move(Here.Waiting[Here.Next++]);
-    EnterFolder(Walk, Next.Name);
-    std::string Name;
-    const bool Named = Here.Named && AppendHostName(Name, Next.Name);
-    const std::size_t ShownEnd = Here.ShownEnd, FullEnd = Here.FullEnd;
-    if (Named) {
-      AppendChild(Shown, Name);
-      AppendChild(Full, Name);
-    }
-    if (!Visit(Next.Identity ? Next.Identity : IdentifyFolder(Walk), Named)) {
-      LeaveFolder(Walk);
-      Shown.resize(ShownEnd);
-      Full.resize(FullEnd);
-    }
-  }
-  return AllListed;
+  TreeCount Tree{Counted, Top.Shown, Top.Full};
+  Tree.BeginChildPath();
+  return WalkFolderTree(Top.Full.c_str(), std::move(Tree)).AllListed;
 }
 
 // The index of the field named Name among Fields, else Otherwise.
