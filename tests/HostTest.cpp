@@ -1908,6 +1908,30 @@ TEST_F(Host, SummaryBytesAreTheSizeColumnsTotalWhateverTheLinks) {
   }
 }
 
+// The folder that summary names when it cannot list one is the one where
+// the walk stands, whichever folders it entered and left before, listed or
+// skipped as walked already, and the walk goes on beside it.
+TEST_F(Host, SummaryNamesTheFolderItCannotListWhereverTheWalkWentBefore) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "folder permissions are a POSIX fixture";
+#else
+  fs::create_directories(Root / "tree" / "docs" / "locked" / "inside");
+  fs::create_directories(Root / "tree" / "docs" / "open");
+  WriteFile(Root / "tree" / "docs" / "open" / "a.txt", std::string(40, 'a'));
+  // Links back up, made after the locked folder, so that some are listed
+  // before it whatever order the file system lists in.
+  for (const char* Up : {"up1", "up2", "up3", "up4"}) ASSERT_TRUE(Link(std::string("tree/docs/") + Up, ".."));
+  fs::permissions(Root / "tree" / "docs" / "locked", fs::perms::none);
+  const ProgramRun Run = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"--module", Module, "summary", "tree"}, Root,
+                                    false, true);
+  fs::permissions(Root / "tree" / "docs" / "locked", fs::perms::owner_all);
+  EXPECT_EQ(Run.ExitCode, 5);
+  const std::string Named = "quorvel-host: cannot list the folder tree/docs/locked: Permission denied\n";
+  EXPECT_TRUE(Run.Err.starts_with(Named) && Run.Err.find("cannot list", Named.size()) == std::string::npos) << Run.Err;
+  EXPECT_NE(Run.Out.find("\nIn all: 6 files, 0 links and 8 folders, 4077 bytes ("), std::string::npos) << Run.Out;
+#endif
+}
+
 // On Windows a listing gives names that the ANSI code page may not hold, and
 // no 8-bit path then names the entry (a best fit, "A" for "\u0100", would name
 // another): its bytes count all the same, apart, in a row of entries not
