@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "config/PluginSettings.h"
 #include "platform/Platform.h"
 #include "plugin/PluginField.h"
+#include "sizes/FolderTotal.h"
 #include "sizes/FolderWalk.h"
 #include "sizes/SizeValue.h"
 
@@ -34,12 +34,6 @@ struct GroupTally {
   std::size_t Folders = 0;
   std::int64_t Bytes = 0;
 };
-
-// Sums stay at the largest size rather than wrap, as a folder's total does.
-std::int64_t AddSize(std::int64_t Total, std::int64_t Size) noexcept {
-  std::int64_t Sum = 0;
-  return __builtin_add_overflow(Total, Size, &Sum) ? std::numeric_limits<std::int64_t>::max() : Sum;
-}
 
 enum class EntryKind { File, Link, Folder };
 

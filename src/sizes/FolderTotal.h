@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace quorvel {
@@ -14,5 +15,14 @@ namespace quorvel {
 // fails the folder test counts as a non-folder. Uses the heap, not the stack,
 // for depth.
 std::int64_t FolderTotal(const std::string& FolderPath);
+
+// Total + Size, as every total of sizes adds them. Sizes are signed 64-bit.
+// Sparse files, and links or hard links that list one file many times, can
+// in principle pass the largest total; it then stays at the largest, where a
+// wrapped sum would turn negative.
+inline std::int64_t AddSize(std::int64_t Total, std::int64_t Size) noexcept {
+  std::int64_t Sum = 0;
+  return __builtin_add_overflow(Total, Size, &Sum) ? std::numeric_limits<std::int64_t>::max() : Sum;
+}
 
 }  // namespace quorvel
