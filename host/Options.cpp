@@ -20,14 +20,14 @@ enum : unsigned {
   ForEvery = ForValues | ForCheck | ForWhy | ForSummary,
 };
 
-struct CommandSpec {
+struct CommandRow {
   Command Run;
   std::string_view Name;      // empty for the rows, which have no command word
   std::string_view Operands;  // as the usage names them
   unsigned Bit;
 };
 
-constexpr CommandSpec Commands[] = {
+constexpr CommandRow Commands[] = {
     {Command::Values, {}, "PATH...", ForValues},
     {Command::Check, "check", {}, ForCheck},
     {Command::Why, "why", "PATH...", ForWhy},
@@ -40,7 +40,7 @@ enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, Help,
 // so no two of them go together: the output forms are one choice, which the
 // usage of each command shows. Of options that set one value, such as
 // --totals and --flags, the last one given holds.
-struct OptionSpec {
+struct OptionRow {
   Key Name;
   std::string_view Long;
   char Short;               // 0 when there is none
@@ -52,7 +52,7 @@ struct OptionSpec {
 
 constexpr std::string_view FormChoice = "form";
 
-constexpr OptionSpec Table[] = {
+constexpr OptionRow Table[] = {
     {Key::Module, "--module", 'm', "FILE",
      "the module to load (default: " QUORVEL_MODULE_FILE_NAME " beside this program)", ForEvery, {}},
     {Key::List, "--list", 'l', {}, "show a folder as its entries, one row each, sorted by name", ForValues, {}},
@@ -68,12 +68,12 @@ constexpr OptionSpec Table[] = {
     {Key::Version, "--version", 0, {}, "the version of quorvel this host was built with", ForEvery, {}},
 };
 
-const CommandSpec& SpecOf(Command Run) {
-  return *std::find_if(std::begin(Commands), std::end(Commands), [&](const CommandSpec& Each) { return Each.Run == Run; });
+const CommandRow& RowOf(Command Run) {
+  return *std::find_if(std::begin(Commands), std::end(Commands), [&](const CommandRow& Each) { return Each.Run == Run; });
 }
 
 // How the usage and the help name an option: "-m, --module FILE".
-std::string Synopsis(const OptionSpec& Option) {
+std::string Synopsis(const OptionRow& Option) {
   std::string Text = Option.Short != 0 ? std::string{'-', Option.Short, ',', ' '} : std::string(4, ' ');
   Text += Option.Long;
   if (!Option.Value.empty()) {
@@ -85,7 +85,7 @@ std::string Synopsis(const OptionSpec& Option) {
 
 // "quorvel-host why [--module FILE] [--json|--short] PATH...": the module
 // and the output forms that the command takes.
-std::string UsageLine(const CommandSpec& Each) {
+std::string UsageLine(const CommandRow& Each) {
   std::string Line = "quorvel-host ";
   if (Each.Name.empty()) {
     Line += "[options] ";
@@ -93,7 +93,7 @@ std::string UsageLine(const CommandSpec& Each) {
     Line += Each.Name;
     Line += " [--module FILE] ";
     std::string Forms;
-    for (const OptionSpec& Option : Table) {
+    for (const OptionRow& Option : Table) {
       if (Option.Choice != FormChoice || (Option.Commands & Each.Bit) == 0) continue;
       Forms += Forms.empty() ? '[' : '|';
       Forms += Option.Long;
@@ -106,19 +106,19 @@ std::string UsageLine(const CommandSpec& Each) {
 }
 
 std::optional<Command> CommandNamed(std::string_view Word) {
-  for (const CommandSpec& Each : Commands)
+  for (const CommandRow& Each : Commands)
     if (!Each.Name.empty() && Word == Each.Name) return Each.Run;
   return std::nullopt;
 }
 
-const OptionSpec* LongOption(std::string_view Name) {
-  for (const OptionSpec& Option : Table)
+const OptionRow* LongOption(std::string_view Name) {
+  for (const OptionRow& Option : Table)
     if (Option.Long == Name) return &Option;
   return nullptr;
 }
 
-const OptionSpec* ShortOption(char Short) {
-  for (const OptionSpec& Option : Table)
+const OptionRow* ShortOption(char Short) {
+  for (const OptionRow& Option : Table)
     if (Option.Short != 0 && Option.Short == Short) return &Option;
   return nullptr;
 }
@@ -126,7 +126,7 @@ const OptionSpec* ShortOption(char Short) {
 // One option as given: its entry of the table, its value, and how the user
 // wrote it.
 struct GivenOption {
-  const OptionSpec* Spec;
+  const OptionRow* Row;
   std::string Value;
   std::string Written;
 };
@@ -168,13 +168,13 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
     if (Argument.starts_with("--")) {
       const std::size_t Equals = Argument.find('=');
       const std::string_view Name = Argument.substr(0, Equals);
-      const OptionSpec* Spec = LongOption(Name);
-      if (Spec == nullptr) {
+      const OptionRow* Row = LongOption(Name);
+      if (Row == nullptr) {
         Complain("unknown option " + std::string(Argument));
         return false;
       }
-      GivenOption Option{Spec, {}, std::string(Name)};
-      if (!Spec->Value.empty()) {
+      GivenOption Option{Row, {}, std::string(Name)};
+      if (!Row->Value.empty()) {
         const bool Joined = Equals != std::string_view::npos;
         if (!TakeValue(Joined, Joined ? Argument.substr(Equals + 1) : std::string_view(), Option)) return false;
       } else if (Equals != std::string_view::npos) {
@@ -186,16 +186,16 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
     }
     // Short options, one or several in one word: -rt, -m FILE, -mFILE.
     for (std::size_t At = 1; At < Argument.size(); ++At) {
-      const OptionSpec* Spec = ShortOption(Argument[At]);
-      if (Spec == nullptr) {
+      const OptionRow* Row = ShortOption(Argument[At]);
+      if (Row == nullptr) {
         std::string Message = "unknown option -";
         Message += Argument[At];
         if (Argument.size() > 2) Message += " in " + std::string(Argument);
         Complain(Message);
         return false;
       }
-      GivenOption Option{Spec, {}, std::string{'-', Argument[At]}};
-      if (!Spec->Value.empty()) {
+      GivenOption Option{Row, {}, std::string{'-', Argument[At]}};
+      if (!Row->Value.empty()) {
         const bool Joined = At + 1 < Argument.size();
         if (!TakeValue(Joined, Joined ? Argument.substr(At + 1) : std::string_view(), Option)) return false;
         Given.push_back(std::move(Option));
@@ -209,14 +209,14 @@ bool ReadArguments(int Count, char** Arguments, Options& Out, std::vector<GivenO
 
 // Two options of one choice, named in the table's order: "why takes --json
 // or --short, not both".
-bool RefuseTwoChoices(const std::vector<GivenOption>& Given, const CommandSpec& Run) {
-  for (const OptionSpec& First : Table) {
+bool RefuseTwoChoices(const std::vector<GivenOption>& Given, const CommandRow& Run) {
+  for (const OptionRow& First : Table) {
     if (First.Choice.empty()) continue;
-    const auto WasGiven = [&](const OptionSpec& Spec) {
-      return std::any_of(Given.begin(), Given.end(), [&](const GivenOption& Each) { return Each.Spec == &Spec; });
+    const auto WasGiven = [&](const OptionRow& Row) {
+      return std::any_of(Given.begin(), Given.end(), [&](const GivenOption& Each) { return Each.Row == &Row; });
     };
     if (!WasGiven(First)) continue;
-    for (const OptionSpec* Second = &First + 1; Second != std::end(Table); ++Second) {
+    for (const OptionRow* Second = &First + 1; Second != std::end(Table); ++Second) {
       if (Second->Choice != First.Choice || !WasGiven(*Second)) continue;
       Complain((Run.Name.empty() ? std::string("give ") : std::string(Run.Name) + " takes ") + std::string(First.Long) +
                " or " + std::string(Second->Long) + ", not both");
@@ -230,7 +230,7 @@ bool RefuseTwoChoices(const std::vector<GivenOption>& Given, const CommandSpec& 
 
 std::string UsageText() {
   std::string Text;
-  for (const CommandSpec& Each : Commands)
+  for (const CommandRow& Each : Commands)
     Text += (Text.empty() ? "Usage: " : "       ") + UsageLine(Each) + "\n";
   Text +=
       "\n"
@@ -250,9 +250,9 @@ std::string UsageText() {
       "\n"
       "Options:\n";
   std::size_t Width = 0;
-  for (const OptionSpec& Option : Table) Width = std::max(Width, Synopsis(Option).size());
+  for (const OptionRow& Option : Table) Width = std::max(Width, Synopsis(Option).size());
   const std::string Indent(2 + Width + 2, ' ');
-  for (const OptionSpec& Option : Table) {
+  for (const OptionRow& Option : Table) {
     std::string Name = Synopsis(Option);
     Name.resize(Width, ' ');
     Text += "  " + Name + "  ";
@@ -272,13 +272,13 @@ std::string UsageText() {
 bool ParseOptions(int Count, char** Arguments, Options& Out) {
   std::vector<GivenOption> Given;
   if (!ReadArguments(Count, Arguments, Out, Given)) return false;
-  const CommandSpec& Run = SpecOf(Out.Run);
+  const CommandRow& Run = RowOf(Out.Run);
   for (const GivenOption& Option : Given) {
-    if ((Option.Spec->Commands & Run.Bit) == 0) {
+    if ((Option.Row->Commands & Run.Bit) == 0) {
       Complain("unknown option " + Option.Written + (Run.Name.empty() ? std::string() : " for " + std::string(Run.Name)));
       return false;
     }
-    switch (Option.Spec->Name) {
+    switch (Option.Row->Name) {
       case Key::Help: Out.WantsHelp = true; break;
       case Key::Version: Out.WantsVersion = true; break;
       case Key::Module: Out.Module = Option.Value; break;
