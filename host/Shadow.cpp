@@ -60,35 +60,41 @@ std::optional<SimpleMask> Simple(const CompiledMask& Compiled) {
 
 bool Within(const Bytes& Inner, const Bytes& Outer) { return (Inner & ~Outer).none(); }
 
-// Whether each place of Outer, counted from the front, takes every byte that
-// Inner can have there. Inner's places past its own end lie in the run of
-// its star group, which holds any byte, so Outer must take every byte there.
-bool EndCovers(const std::vector<Bytes>& Inner, const std::vector<Bytes>& Outer) {
-  for (std::size_t Place = 0; Place < Outer.size(); ++Place)
-    if (Place < Inner.size() ? !Within(Inner[Place], Outer[Place]) : !Outer[Place].all()) return false;
+// Whether each place of Outer, counted from where both ranges begin, takes
+// every byte that Inner can have there. Inner's places past its own end lie
+// in the run of its star group, which holds any byte, so Outer must take
+// every byte there.
+template <class Places>
+bool EndCovers(Places Inner, Places InnerEnd, Places Outer, Places OuterEnd) {
+  for (; Outer != OuterEnd; ++Outer)
+    if (Inner != InnerEnd ? !Within(*Inner++, *Outer) : !Outer->all()) return false;
   return true;
 }
 
-std::vector<Bytes> Reversed(const std::vector<Bytes>& Places) { return {Places.rbegin(), Places.rend()}; }
+bool HeadCovers(const std::vector<Bytes>& Inner, const std::vector<Bytes>& Outer) {
+  return EndCovers(Inner.begin(), Inner.end(), Outer.begin(), Outer.end());
+}
+
+// The same, counted from the back of both.
+bool TailCovers(const std::vector<Bytes>& Inner, const std::vector<Bytes>& Outer) {
+  return EndCovers(Inner.rbegin(), Inner.rend(), Outer.rbegin(), Outer.rend());
+}
 
 bool Covers(const SimpleMask& Inner, const SimpleMask& Outer) {
   if (!Outer.Star) {
     // Outer fits names of one length alone, Inner with a star names of any.
     if (Inner.Star || Inner.Prefix.size() != Outer.Prefix.size()) return false;
-    return EndCovers(Inner.Prefix, Outer.Prefix);
+    return HeadCovers(Inner.Prefix, Outer.Prefix);
   }
   const std::size_t Least = Outer.Prefix.size() + Outer.Suffix.size();
   if (!Inner.Star) {
     // Names of one length: Outer's two ends lie on places of their own.
-    const std::size_t Length = Inner.Prefix.size();
-    if (Length < Least) return false;
-    const std::vector<Bytes> Tail(Inner.Prefix.end() - static_cast<std::ptrdiff_t>(Outer.Suffix.size()),
-                                  Inner.Prefix.end());
-    return EndCovers(Inner.Prefix, Outer.Prefix) && EndCovers(Tail, Outer.Suffix);
+    if (Inner.Prefix.size() < Least) return false;
+    return HeadCovers(Inner.Prefix, Outer.Prefix) && TailCovers(Inner.Prefix, Outer.Suffix);
   }
   // Inner's shortest names have an empty run; its longer ones any bytes in it.
   if (Inner.Prefix.size() + Inner.Suffix.size() < Least) return false;
-  return EndCovers(Inner.Prefix, Outer.Prefix) && EndCovers(Reversed(Inner.Suffix), Reversed(Outer.Suffix));
+  return HeadCovers(Inner.Prefix, Outer.Prefix) && TailCovers(Inner.Suffix, Outer.Suffix);
 }
 
 bool IsCatchAll(std::string_view Mask) {
