@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "Columns.h"
 #include "Shadow.h"
@@ -24,6 +26,13 @@ constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t ListingLimit = ListingBufferSize - 2;
 
 char Folded(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
+
+// Text with A to Z folded, so that names a lookup takes as one are one key.
+std::string FoldedText(std::string_view Text) {
+  std::string Out(Text);
+  for (char& Byte : Out) Byte = Folded(Byte);
+  return Out;
+}
 
 std::string Count(std::size_t Number, std::string_view One, std::string_view Many) {
   return std::to_string(Number) + ' ' + std::string(Number == 1 ? One : Many);
@@ -466,6 +475,14 @@ void GroupSection(Search& In) {
     if (Group < Settings.Groups.size()) GroupOf[Index] = Group++;
   }
 
+  // The first listed entry of each name, as a lookup folds it, and how many
+  // groups before each one may take a file: both asked of every group.
+  std::unordered_map<std::string, std::size_t> FirstNamed;
+  for (std::size_t Index = 0; Index < Listed.size(); ++Index) FirstNamed.emplace(FoldedText(Listed[Index]->Name), Index);
+  std::vector<std::size_t> FileGroupsBefore(Settings.Groups.size() + 1, 0);
+  for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group)
+    FileGroupsBefore[Group + 1] = FileGroupsBefore[Group] + (MayFitAFile(Settings.Groups[Group], Rules) ? 1 : 0);
+
   for (std::size_t Index = 0; Index < Listed.size(); ++Index) {
     if (!GroupOf[Index]) continue;
     const IniLine& Line = *Listed[Index];
@@ -473,12 +490,12 @@ void GroupSection(Search& In) {
     const std::string Name = "the group " + Quoted(Group.Name);
     const bool Cut = std::any_of(In.Cuts.ShortLists.begin(), In.Cuts.ShortLists.end(),
                                  [&](const GroupCuts::ShortList& Each) { return Each.Place == Index; });
-    bool Twice = false;
-    for (std::size_t Before = 0; Before < Index && !Twice; ++Before) {
-      if (!SameProfileName(Listed[Before]->Name, Group.Name)) continue;
-      Twice = true;
+    const auto Named = FirstNamed.find(FoldedText(Group.Name));
+    const std::size_t First = Named != FirstNamed.end() ? Named->second : Index;
+    const bool Twice = First < Index;
+    if (Twice) {
       Add(In, Line.Number, "group named twice",
-          Name + " is named twice (first on line " + std::to_string(Listed[Before]->Number) +
+          Name + " is named twice (first on line " + std::to_string(Listed[First]->Number) +
               "): both entries are groups, and a lookup of the name gives the first one's masks, so this one gets " +
               Quoted(Group.MaskList) +
               (Group.MaskList == Line.Value ? ", its own as well: it adds nothing"
@@ -556,9 +573,7 @@ void GroupSection(Search& In) {
             MaskName + " has no \"*\", so it fits only the name " + Quoted(Mask) + " itself; \"*" +
                 std::string(Mask) + "\" fits every name that ends so");
       const bool Stars = !Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos;
-      const std::size_t FileGroupsAbove = static_cast<std::size_t>(
-          std::count_if(Settings.Groups.begin(), Settings.Groups.begin() + static_cast<std::ptrdiff_t>(*GroupOf[Index]),
-                        [&](const GroupEntry& Above) { return MayFitAFile(Above, Rules); }));
+      const std::size_t FileGroupsAbove = FileGroupsBefore[*GroupOf[Index]];
       if ((Stars || Mask == "*.*") && FileGroupsAbove > 0)
         Add(In, Line.Number, "catch-all",
             MaskName + " fits every file name" + (Stars ? "" : " that holds a dot") +
