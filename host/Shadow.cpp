@@ -3,7 +3,10 @@
 #include <bitset>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <algorithm>
 
 #include "config/PathText.h"
 #include "config/Profile.h"
@@ -106,6 +109,78 @@ struct GroupMasks {
   std::vector<std::optional<SimpleMask>> Masks;  // nothing for a mask that is not judged
 };
 
+// A place that takes one letter in both cases, or one other byte, as its
+// lowest byte; 0 for a place that takes more. Every place takes both cases
+// of a letter or neither, so a place that lies within such a one is it.
+char ClassOf(const Bytes& Place) {
+  std::size_t Lowest = 0;
+  while (!Place[Lowest]) ++Lowest;
+  const bool Letter = Lowest >= 'A' && Lowest <= 'Z';
+  if (Place.count() != (Letter ? 2u : 1u) || Lowest == 0) return 0;
+  return static_cast<char>(Lowest);
+}
+
+// A mask's fixed places at one end that each take one byte and its other
+// case, as a text of their lowest bytes, read from that end: a mask that
+// covers another has at each such place the very class that the other one
+// has there. Its fixed places are those before the star (FromEnd false) or
+// after it (true); a mask without a star has them all at both ends. At most
+// KeyLength places count, so each mask is looked up a fixed few times.
+constexpr std::size_t KeyLength = 8;
+
+std::string EndKey(const SimpleMask& Mask, bool FromEnd) {
+  const std::vector<Bytes>& Places = FromEnd && Mask.Star ? Mask.Suffix : Mask.Prefix;
+  std::string Key;
+  for (std::size_t Step = 0; Step < Places.size() && Key.size() < KeyLength; ++Step) {
+    const char Class = ClassOf(FromEnd ? Places[Places.size() - 1 - Step] : Places[Step]);
+    if (Class == 0) break;
+    Key += Class;
+  }
+  return Key;
+}
+
+// Every judged mask of the groups, filed by its keys at both ends (one with
+// none files under an empty key there), each list in the order of the groups,
+// then of their masks. A mask that covers another has each of its keys at
+// the beginning of the other's key at that end.
+struct MaskPlace {
+  std::size_t Group = 0;
+  std::size_t Mask = 0;
+};
+
+using MaskIndex = std::unordered_map<std::string, std::vector<MaskPlace>>;
+
+// A zero byte parts the two keys: no class has it for its lowest byte.
+std::string KeyOf(std::string_view End, std::string_view Front) {
+  std::string Key(End);
+  Key += '\0';
+  Key += Front;
+  return Key;
+}
+
+MaskIndex FileMasks(const std::vector<GroupMasks>& All) {
+  MaskIndex Index;
+  for (std::size_t Group = 0; Group < All.size(); ++Group)
+    for (std::size_t Mask = 0; Mask < All[Group].Masks.size(); ++Mask)
+      if (const std::optional<SimpleMask>& Simple = All[Group].Masks[Mask])
+        Index[KeyOf(EndKey(*Simple, true), EndKey(*Simple, false))].push_back({Group, Mask});
+  return Index;
+}
+
+// The lists of Index that may hold a mask that covers Inner: those filed
+// under beginnings of Inner's own keys, at most (KeyLength + 1) squared.
+std::vector<const std::vector<MaskPlace>*> ListsFor(const MaskIndex& Index, const SimpleMask& Inner) {
+  std::vector<const std::vector<MaskPlace>*> Lists;
+  const std::string End = EndKey(Inner, true), Front = EndKey(Inner, false);
+  for (std::size_t EndLength = 0; EndLength <= End.size(); ++EndLength)
+    for (std::size_t FrontLength = 0; FrontLength <= Front.size(); ++FrontLength)
+      if (const auto Found = Index.find(KeyOf(std::string_view(End).substr(0, EndLength),
+                                              std::string_view(Front).substr(0, FrontLength)));
+          Found != Index.end())
+        Lists.push_back(&Found->second);
+  return Lists;
+}
+
 }  // namespace
 
 bool MaskCovers(const CompiledMask& Inner, const CompiledMask& Outer) {
@@ -123,6 +198,13 @@ std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, 
     for (const std::string_view Mask : Each.Texts) Each.Masks.push_back(Simple(CompileMask(Mask, LeadBytes)));
     All.push_back(std::move(Each));
   }
+  const MaskIndex Filed = FileMasks(All);
+  // A group of the same name is answered with the first one's masks, so it
+  // takes nothing from it; for files a catch-all is told of apart.
+  const auto MayCover = [&](std::size_t Index, const MaskPlace& Other) {
+    return !SameProfileName(Groups[Other.Group].Name, Groups[Index].Name) &&
+           (ForFolders || !IsCatchAll(All[Other.Group].Texts[Other.Mask]));
+  };
   std::vector<Shadowed> Found;
   for (std::size_t Index = 0; Index < Groups.size(); ++Index) {
     Shadowed Group{Index, {}};
@@ -132,18 +214,26 @@ std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, 
       const std::string_view Text = All[Index].Texts[Mask];
       if (ForFolders ? Text.empty() : SeparatorIn(Text, Rules) != std::string_view::npos) continue;
       const std::optional<SimpleMask>& Inner = All[Index].Masks[Mask];
-      std::optional<Cover> By;
-      // Files: the groups after it; folders: those before it.
-      const std::size_t From = ForFolders ? 0 : Index + 1, To = ForFolders ? Index : Groups.size();
-      for (std::size_t Other = From; Other < To && Inner && !By; ++Other) {
-        if (SameProfileName(Groups[Other].Name, Groups[Index].Name)) continue;
-        for (std::size_t OtherMask = 0; OtherMask < All[Other].Texts.size() && !By; ++OtherMask) {
-          const std::optional<SimpleMask>& Outer = All[Other].Masks[OtherMask];
-          if (!ForFolders && IsCatchAll(All[Other].Texts[OtherMask])) continue;
-          if (Outer && Covers(*Inner, *Outer)) By = Cover{Mask, Other, OtherMask};
+      // Files: the first mask that covers it in the groups after it; folders:
+      // in those before it.
+      std::optional<MaskPlace> By;
+      const auto Earlier = [](const MaskPlace& Left, const MaskPlace& Right) {
+        return Left.Group != Right.Group ? Left.Group < Right.Group : Left.Mask < Right.Mask;
+      };
+      if (Inner)
+        for (const std::vector<MaskPlace>* List : ListsFor(Filed, *Inner)) {
+          auto Other = ForFolders ? List->begin()
+                                  : std::upper_bound(List->begin(), List->end(), Index,
+                                                     [](std::size_t After, const MaskPlace& Each) { return After < Each.Group; });
+          for (; Other != List->end() && (!ForFolders || Other->Group < Index); ++Other) {
+            if (By && !Earlier(*Other, *By)) break;
+            if (MayCover(Index, *Other) && Covers(*Inner, *All[Other->Group].Masks[Other->Mask])) {
+              By = *Other;
+              break;
+            }
+          }
         }
-      }
-      if (By) Group.Covers.push_back(*By);
+      if (By) Group.Covers.push_back({Mask, By->Group, By->Mask});
       else Never = false;
     }
     if (Never && !Group.Covers.empty()) Found.push_back(std::move(Group));

@@ -13,6 +13,8 @@
 #include "../host/Shadow.h"
 #include "MaskOracle.h"
 #include "TestSupport.h"
+#include "config/Profile.h"
+#include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 
 namespace quorvel {
@@ -133,6 +135,77 @@ TEST(Shadow, AGroupSaidNeverToWinWinsNoName) {
     }
   }
   EXPECT_GT(Found, 200);
+}
+
+// The masks are sought through an index of their ends; this holds its
+// answers to a plain search of every mask of every group, on sections whose
+// masks share many of their ends and differ elsewhere.
+TEST(Shadow, TheIndexOfMasksFindsWhatAPlainSearchFinds) {
+  const LeadByteSet NoLeadBytes;
+  const host::PathRules Rules{PathSeparators(), ChildSeparator() == '/', &NoLeadBytes};
+  const std::vector<std::string> Ends = {"", "a", ".gz", "A.GZ", "x.a", "?", "[ab]", "b"};
+  const std::vector<std::string> GroupNames = {"G1", "G2", "g1", "G3", "G4", "G5"};
+  const std::vector<std::string> Middles = {"", "*", "a*", "*a", "?*", "[!b]*", "ab"};
+  Random R(20270105);
+  int Found = 0;
+  for (int Section = 0; Section < 1500; ++Section) {
+    std::vector<std::string> Lists;
+    for (std::size_t Count = 2 + R.Below(6); Count > 0; --Count) {
+      std::string List;
+      for (std::size_t Mask = 1 + R.Below(3); Mask > 0; --Mask) {
+        if (!List.empty()) List += ';';
+        List += R.Pick(Ends);
+        List += R.Pick(Middles);
+        List += R.Pick(Ends);
+      }
+      Lists.push_back(List);
+    }
+    std::vector<GroupEntry> Groups;
+    std::string Shown;
+    for (const std::string& List : Lists) {
+      Groups.push_back({R.Pick(GroupNames), List});
+      Shown += std::string(Groups.back().Name) + "=" + List + "\n";
+    }
+    for (const bool Folders : {false, true}) {
+      std::vector<host::Shadowed> Plain;
+      for (std::size_t Index = 0; Index < Groups.size(); ++Index) {
+        host::Shadowed Group{Index, {}};
+        const std::vector<std::string_view> Masks = SplitMaskList(Groups[Index].MaskList);
+        bool Never = true;
+        for (std::size_t Mask = 0; Mask < Masks.size() && Never; ++Mask) {
+          if (Folders ? Masks[Mask].empty() : host::SeparatorIn(Masks[Mask], Rules) != std::string_view::npos) continue;
+          std::optional<host::Cover> By;
+          for (std::size_t Other = Folders ? 0 : Index + 1; Other < (Folders ? Index : Groups.size()) && !By; ++Other) {
+            if (SameProfileName(Groups[Other].Name, Groups[Index].Name)) continue;
+            const std::vector<std::string_view> Theirs = SplitMaskList(Groups[Other].MaskList);
+            for (std::size_t OtherMask = 0; OtherMask < Theirs.size() && !By; ++OtherMask) {
+              const std::string_view Outer = Theirs[OtherMask];
+              const bool CatchAll = Outer == "*.*" || (!Outer.empty() && Outer.find_first_not_of('*') == std::string_view::npos);
+              if (!(Folders || !CatchAll)) continue;
+              if (MaskCovers(CompileMask(Masks[Mask], NoLeadBytes), CompileMask(Outer, NoLeadBytes)))
+                By = host::Cover{Mask, Other, OtherMask};
+            }
+          }
+          if (By) Group.Covers.push_back(*By);
+          else Never = false;
+        }
+        if (Never && !Group.Covers.empty()) Plain.push_back(std::move(Group));
+      }
+      const std::vector<host::Shadowed> Indexed = FindShadowedGroups(Groups, Folders, Rules);
+      Found += static_cast<int>(Indexed.size());
+      ASSERT_EQ(Indexed.size(), Plain.size()) << (Folders ? "folders" : "files") << " of\n" << Shown;
+      for (std::size_t At = 0; At < Plain.size(); ++At) {
+        EXPECT_EQ(Indexed[At].Group, Plain[At].Group) << Shown;
+        ASSERT_EQ(Indexed[At].Covers.size(), Plain[At].Covers.size()) << Shown;
+        for (std::size_t Cover = 0; Cover < Plain[At].Covers.size(); ++Cover) {
+          const host::Cover &Ours = Indexed[At].Covers[Cover], &Theirs = Plain[At].Covers[Cover];
+          EXPECT_TRUE(Ours.Mask == Theirs.Mask && Ours.ByGroup == Theirs.ByGroup && Ours.ByMask == Theirs.ByMask)
+              << "group " << Plain[At].Group + 1 << " mask " << Theirs.Mask + 1 << " of\n" << Shown;
+        }
+      }
+    }
+  }
+  EXPECT_GT(Found, 300);
 }
 
 }  // namespace
