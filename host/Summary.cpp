@@ -125,25 +125,28 @@ struct TreeCount {
     BeginChildPath();
   }
 
-  // A folder that cannot be listed is named, with the system's reason where
-  // the host's own listing gives one.
-  void Unlisted() {
+  // A folder that cannot be listed is named, with the system's reason.
+  void Unlisted(SystemError Error) {
     AllListed = false;
-    std::string Reason;
     if (!Named) Complain("cannot list a folder below " + Shown + ", whose name the ANSI code page cannot hold");
-    else if (!ListEntries(Full, Reason)) Complain("cannot list the folder " + Shown + ": " + Reason);
-    else Complain("cannot list the folder " + Shown);
+    else Complain("cannot list the folder " + Shown + ": " + SystemErrorText(Error));
   }
 };
 
 // Counts every entry below the folder Top through the module's own walk, so
 // that the bytes are those of the folder's total: links to folders are
 // followed, and each folder is walked once, however many links lead to it.
-// A folder that cannot be listed is named; the result is then false.
+// A folder that cannot be listed is named, and so is a walk that the system
+// had no room for, which ends there; the result is then false.
 bool CountTree(Tallies& Counted, const Place& Top) {
   TreeCount Tree{Counted, Top.Shown, Top.Full};
   Tree.BeginChildPath();
-  return WalkFolderTree(Top.Full.c_str(), std::move(Tree)).AllListed;
+  try {
+    return WalkFolderTree(Top.Full.c_str(), std::move(Tree)).AllListed;
+  } catch (const WalkRanOut& Out) {
+    Complain("the walk of " + Top.Shown + " ran out: " + SystemErrorText(Out.Error) + "; its counts are short");
+    return false;
+  }
 }
 
 // The index of the field named Name among Fields, else Otherwise.

@@ -123,21 +123,16 @@ struct Unlistable {
   std::string Why;
 };
 
-// Walk's answer, as root gives it in a child process that has become "nobody"
-// (the test's folders grant everyone reading and searching), or as any
-// other user gives it here.
-std::string AsOneWhoMayNotList(const std::function<std::string()>& Walk) {
-  if (geteuid() != 0) return Walk();
-  const passwd* Nobody = getpwnam("nobody");
+// Work's answer, given in a child process after Prepare has run there (it
+// says whether it could), so that what Prepare changes in the process ends
+// with the child.
+std::string InChild(const std::function<bool()>& Prepare, const std::function<std::string()>& Work) {
   int Pipe[2];
-  if (Nobody == nullptr || pipe(Pipe) != 0) return "no user nobody, or no pipe";
-  const uid_t User = Nobody->pw_uid;
-  const gid_t Group = Nobody->pw_gid;
+  if (pipe(Pipe) != 0) return "no pipe";
   const pid_t Child = fork();
   if (Child == 0) {
     close(Pipe[0]);
-    const std::string Answer =
-        setgroups(0, nullptr) == 0 && setgid(Group) == 0 && setuid(User) == 0 ? Walk() : "cannot become nobody";
+    const std::string Answer = Prepare() ? Work() : "could not prepare the child";
     const bool Written = write(Pipe[1], Answer.data(), Answer.size()) == static_cast<ssize_t>(Answer.size());
     _exit(Written ? 0 : 1);
   }
@@ -152,6 +147,18 @@ std::string AsOneWhoMayNotList(const std::function<std::string()>& Walk) {
     return "the child process failed";
   return Answer;
 }
+
+// Walk's answer, as root gives it in a child process that has become "nobody"
+// (the test's folders grant everyone reading and searching), or as any
+// other user gives it here.
+std::string AsOneWhoMayNotList(const std::function<std::string()>& Walk) {
+  if (geteuid() != 0) return Walk();
+  const passwd* Nobody = getpwnam("nobody");
+  if (Nobody == nullptr) return "no user nobody";
+  const uid_t User = Nobody->pw_uid;
+  const gid_t Group = Nobody->pw_gid;
+  return InChild([&] { return setgroups(0, nullptr) == 0 && setgid(Group) == 0 && setuid(User) == 0; }, Walk);
+}
 #endif
 
 // Moves the process into a folder and back: deep trees are built and taken
@@ -165,8 +172,7 @@ struct WorkingFolder {
 
 // The identity of the folder at Path, as a walk that begins there has it.
 std::optional<FolderIdentity> IdentityAt(const std::string& Path) {
-  TreeWalk Walk = BeginWalk(Path.c_str());
-  return IdentifyFolder(Walk);
+  return IdentityHere(*BeginWalk(Path.c_str()));
 }
 
 class FolderWalk : public testing::Test {
@@ -323,16 +329,24 @@ TEST_F(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   }
 }
 
+// An ASCII name in the form of the names that a listing gives: UTF-16LE on
+// Windows, the bytes as they are on POSIX.
+std::string ListingName(std::string_view Ascii) {
+  if (OnPosix()) return std::string(Ascii);
+  std::string Units;
+  for (const char Byte : Ascii) Units += {Byte, '\0'};
+  return Units;
+}
+
 // The names of the sub-folders of Folder in the order of its listing, in the
-// listing's own form (compare them with WalkNameOf).
+// listing's own form.
 std::vector<std::string> ListedFolders(const std::string& Folder) {
   std::vector<std::string> Names;
   TreeWalk Walk = BeginWalk(Folder.c_str());
   ListFolder(
-      Walk, nullptr,
+      *Walk,
       [](void* Context, const FolderEntry& Entry) {
-        if (Entry.IsFolder && Entry.Name != WalkNameOf(".") && Entry.Name != WalkNameOf(".."))
-          static_cast<std::vector<std::string>*>(Context)->emplace_back(Entry.Name);
+        if (Entry.IsFolder) static_cast<std::vector<std::string>*>(Context)->emplace_back(Entry.Name);
       },
       &Names);
   return Names;
@@ -361,8 +375,8 @@ TEST_F(FolderWalk, AFolderReachedPlainlyAndThroughALinkCountsOnceInEitherOrder) 
     LinkFolder("deeper/l", C.Plain);
     EXPECT_EQ(FolderTotal(Root), 304);
     for (const std::string& Name : ListedFolders(Root)) {
-      if (Name != WalkNameOf(C.Plain) && Name != WalkNameOf(C.Link)) continue;
-      (Name == WalkNameOf(C.Plain) ? SeenPlainFirst : SeenLinkFirst) = true;
+      if (Name != ListingName(C.Plain) && Name != ListingName(C.Link)) continue;
+      (Name == ListingName(C.Plain) ? SeenPlainFirst : SeenLinkFirst) = true;
       break;
     }
   }
@@ -748,7 +762,126 @@ TEST_F(FolderWalk, FoldersWhosePathsAreAboutPathMaxBytesLongAllCount) {
   Total += MakeFile(Made.back(), 1000);
   EXPECT_EQ(FolderTotal(Parent), Total);
   EXPECT_EQ(FolderTotal(Root), Total);
+  // The host may name them by paths that long, too: each is still a folder,
+  // or a file, of its size.
+  std::int64_t Inside = 10;
+  for (std::size_t Index = 0; Index < 3; ++Index, Inside += 20) {
+    const std::string Path = Parent + "/" + Made[Index];
+    SCOPED_TRACE(testing::Message() << "a folder path of " << Path.size() << " bytes");
+    EXPECT_EQ(AskValue(Path, 1, 1).Code, -4);
+    const ValueReply Answer = AskValue(Path, 1, 0);
+    EXPECT_EQ(Answer.Code, 8);
+    EXPECT_EQ(Answer.Text, std::to_string(2 * Inside + 10) + " b");
+  }
+  const ValueReply File = AskValue(Parent + "/" + Made.back(), 1, 0);
+  EXPECT_EQ(File.Code, 8);
+  EXPECT_EQ(File.Text, "1000 b");
   for (const std::string& Name : Made) fs::remove_all(Name);
+}
+
+TEST_F(FolderWalk, AChainEnteredThroughALinkAtEachLevelCountsEveryByte) {
+  // r1 ... r5000 side by side, each with side folders "a" and "z" of one
+  // byte each and "n", a link to the next one: walked from r1, every level
+  // is reached through 1 to 4,999 links, far more than the 40 that one
+  // lookup may pass.
+  constexpr int Levels = 5000;
+  {
+    const WorkingFolder Here(Root);
+    for (int Level = 1; Level <= Levels; ++Level) {
+      const std::string Name = "r" + std::to_string(Level);
+      for (const char* Side : {"/a", "/z"}) {
+        fs::create_directories(Name + Side);
+        MakeFile(Name + Side + "/f", 1);
+      }
+      if (Level < Levels) fs::create_directory_symlink("../r" + std::to_string(Level + 1), Name + "/n");
+    }
+  }
+  EXPECT_EQ(FolderTotal(At("r1")), 2 * Levels);
+  EXPECT_EQ(FolderTotal(Root), 2 * Levels);
+}
+
+TEST_F(FolderWalk, WithTooFewDescriptorsATotalIsExactOrTheRequestFails) {
+  // A comb, a chain and a wide tree, each walked with 1 to 12 descriptors
+  // free, in a child process whose limit is lowered: a walk that takes a
+  // folder it cannot open for an empty one would give a short total.
+  struct Shape {
+    const char* Title;
+    std::int64_t Total = 0;
+  };
+  std::vector<Shape> Shapes;
+  {
+    Folder("comb");
+    const WorkingFolder Here(At("comb"));
+    std::int64_t Total = 0;
+    for (int Level = 1; Level <= 40; ++Level) {
+      for (const char* Name : {"a", "n", "z"}) fs::create_directory(Name);
+      Total += MakeFile("a/f", 1) + MakeFile("z/f", 2);
+      fs::current_path("n");
+    }
+    Shapes.push_back({"comb", Total});
+  }
+  {
+    Folder("chain");
+    const WorkingFolder Here(At("chain"));
+    for (int Level = 1; Level <= 40; ++Level) {
+      fs::create_directory("d");
+      fs::current_path("d");
+    }
+    Shapes.push_back({"chain", MakeFile("f", 7)});
+  }
+  {
+    // Three sub-folders in each folder, four levels deep, a file in each of
+    // one byte more at each level.
+    std::int64_t Total = 0;
+    std::vector<std::string> Level{"wide"};
+    for (int Depth = 0; Depth <= 4; ++Depth) {
+      std::vector<std::string> Below;
+      for (const std::string& Here : Level) {
+        Folder(Here);
+        Total += Depth + 1;
+        File(Here + "/f", static_cast<std::size_t>(Depth + 1));
+        if (Depth < 4)
+          for (const char* Name : {"/x", "/y", "/z"}) Below.push_back(Here + Name);
+      }
+      Level = std::move(Below);
+    }
+    Shapes.push_back({"wide", Total});
+  }
+  for (const Shape& Tree : Shapes) {
+    bool AnyExact = false;
+    for (int Free = 1; Free <= 12; ++Free) {
+      SCOPED_TRACE(testing::Message() << Tree.Title << ", " << Free << " descriptors free");
+      const std::string Answer = InChild(
+          [&] {
+            rlimit Limit{};
+            getrlimit(RLIMIT_NOFILE, &Limit);
+            int Lowest = 0;
+            for (int Unused = 0; Unused < Free; ++Lowest)
+              if (fcntl(Lowest, F_GETFD) == -1) ++Unused;
+            Limit.rlim_cur = static_cast<rlim_t>(Lowest);
+            return setrlimit(RLIMIT_NOFILE, &Limit) == 0;
+          },
+          [&] {
+            std::string Outcome;
+            try {
+              Outcome = std::to_string(FolderTotal(At(Tree.Title)));
+            } catch (const WalkRanOut&) {
+              Outcome = "ran out";
+            }
+            const ValueReply Request = AskValue(At(Tree.Title), 2, 0);
+            return Outcome + "|" + std::to_string(Request.Code) + " " + (Request.Code == 8 ? Request.Text : "");
+          });
+      const std::string Exact = std::to_string(Tree.Total);
+      const std::string ExactRequest = "8 " + std::to_string(Tree.Total) + " b";
+      const std::string Total = Answer.substr(0, Answer.find('|'));
+      const std::string Request = Answer.substr(Total.size() + 1);
+      EXPECT_TRUE(Total == "ran out" || Total == Exact) << Answer;
+      EXPECT_TRUE(Request == ExactRequest || Request == "-3 ") << Answer;
+      AnyExact = AnyExact || Answer == Exact + "|" + ExactRequest;
+    }
+    EXPECT_TRUE(AnyExact) << Tree.Title << ": no walk went through with 12 descriptors or fewer";
+  }
+  RemoveChain(At("comb"), 40, "n");
 }
 #endif
 

@@ -4,20 +4,22 @@
 // code-page services is one function here. Two sets of files define them
 // all: windows/WindowsFiles.cpp, WindowsModule.cpp and WindowsProfile.cpp
 // with the real Win32 calls ("A" calls on the host's paths, "W" calls inside
-// a folder walk), and posix/PosixFiles.cpp, PosixModule.cpp and
-// PosixProfile.cpp with POSIX calls, with a folder's listing in
+// a folder walk), and posix/PosixFiles.cpp, PosixWalk.cpp, PosixModule.cpp
+// and PosixProfile.cpp with POSIX calls, with a folder's listing in
 // LinuxListing.cpp (getdents64) or PosixListing.cpp (readdir), each set
 // sharing the owners of its handles (WindowsHandle.h, PosixDescriptor.h);
 // the build compiles exactly one set.
 // Nothing of <windows.h>, <dirent.h> or <sys/stat.h> appears in this header.
 //
 // Soft failures are answers, never errors: an unlistable folder visits
-// nothing, a missing profile file reads as empty, a path that names nothing
-// is no folder.
+// nothing and says why, a missing profile file reads as empty, a path that
+// names nothing is no folder. Only a walk that the system has no room for
+// throws (WalkRanOut, std::bad_alloc).
 #pragma once
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,53 +66,21 @@ std::optional<std::int64_t> FileSize(const std::string& Path);
 
 // ---- The folder walk -------------------------------------------------------
 
-// A walk of one folder tree, held by whoever walks it and changed only
-// through the calls below. It stands at one folder at a time: first the one
-// that the host's path names, then any folder below it, entered by the name
-// that a listing gave and left again. What the system needs to reach that
-// folder is kept in the walk: on Windows its full path in the system's own
-// wide form, "\\?\" ("\\?\UNC\" for "\\server\share") and UTF-16, which
-// neither the ANSI code page nor the 260-character limit cuts short; on
-// POSIX the descriptors of a few folders of the branch, so that each folder
-// is opened relative to its parent, and no path need fit PATH_MAX.
-struct WalkState;
+// The system's own number for a failure: errno on POSIX, GetLastError on
+// Windows.
+using SystemError = int;
 
-// Owns one walk: when it goes, the walk ends and closes all that it holds.
-class TreeWalk {
- public:
-  explicit TreeWalk(WalkState* Begun) noexcept : State(Begun) {}
-  TreeWalk(TreeWalk&& Other) noexcept : State(Other.State) { Other.State = nullptr; }
-  TreeWalk(const TreeWalk&) = delete;
-  TreeWalk& operator=(const TreeWalk&) = delete;
-  TreeWalk& operator=(TreeWalk&&) = delete;
-  ~TreeWalk();
-  WalkState& operator*() const noexcept { return *State; }
-  WalkState* operator->() const noexcept { return State; }
+// The system's own words for Error, for telling a user.
+std::string SystemErrorText(SystemError Error);
 
- private:
-  WalkState* State;
+// Thrown by the walk's calls when the system has run out of what a walk
+// needs, descriptors or memory (POSIX EMFILE, ENFILE, ENOMEM; Windows
+// ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY).
+// A folder that the system refuses is an answer; one that it has no room to
+// open is not, since counting it as empty would make the whole total short.
+struct WalkRanOut {
+  SystemError Error = 0;
 };
-
-// A walk standing at the folder that HostPath (the host's 8-bit path) names.
-// Nothing is opened yet. Windows: MultiByteToWideChar with the ANSI code
-// page, GetFullPathNameW, then the prefix; where that cannot be done (a path
-// with a wildcard, or one that the system will not make full) the walk lists
-// nothing and has no identity, however deep it goes.
-TreeWalk BeginWalk(const char* HostPath);
-
-// HostName in the form of the names that a listing gives (UTF-16LE bytes on
-// Windows, the bytes as they are on POSIX), so that the walk can tell "."
-// and ".." by their exact names.
-std::string WalkNameOf(std::string_view HostName);
-
-// Moves the walk into the sub-folder Name of the folder where it stands,
-// Name as the listing of that folder gave it. Nothing is opened yet: a
-// folder that cannot be reached lists nothing and has no identity.
-void EnterFolder(TreeWalk& Walk, std::string_view Name);
-
-// Moves the walk back to the folder that it entered the one where it stands
-// from. At the folder where the walk began it stays there.
-void LeaveFolder(TreeWalk& Walk);
 
 // Who a folder is, whatever path reached it: a folder seen through a link has
 // the identity of the folder linked to, and two folders never share one.
@@ -128,13 +98,11 @@ struct FolderIdentity {
   friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 
-// The identity of the folder where the walk stands; nothing when it cannot
-// be had.
-std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk);
-
-// One entry of a folder listing, valid during the visit only.
+// One entry of a folder listing, valid during the visit only. "." and ".."
+// are never visited: the listings leave them out by their exact names, as
+// the folders that they name.
 struct FolderEntry {
-  std::string_view Name;  // in the walk's form, as the listing gives it, "." and ".." included
+  std::string_view Name;  // in the walk's form: UTF-16LE bytes on Windows, the bytes as they are on POSIX
   // What the listing reports: the size of a file, 0 for a folder and for a
   // link to anything but a folder (a link holds no data).
   std::int64_t Size = 0;
@@ -142,29 +110,63 @@ struct FolderEntry {
   // The entry itself is a link: POSIX a symbolic link, Windows a reparse
   // point (a link, a junction, a mount point). Links to folders are folders.
   bool IsLink = false;
-  // For folders where the listing has it for free; otherwise empty, and
-  // IdentifyFolder once the walk has entered it gives it. POSIX: from the
-  // query that is the folder test. Windows: the listing's file index on the
-  // volume of the folder listed, for a sub-folder that is no reparse point,
-  // which alone can lead to another volume.
+  // For folders where the listing has it for free, else empty. POSIX: from
+  // the query that is the folder test, always. Windows: the listing's file
+  // index on the volume of the folder listed, for a sub-folder that is no
+  // reparse point (which alone can lead to another volume) and needs no
+  // place.
   std::optional<FolderIdentity> Identity;
 };
+
+// A walk of one folder tree, held by whoever walks it and changed only
+// through the calls below. It stands at one folder at a time: first the one
+// that the host's path names, then any folder below it, entered by the name
+// that a listing gave and left again. What the system needs to reach that
+// folder is kept in the walk: on Windows its full path in the system's own
+// wide form, "\\?\" ("\\?\UNC\" for "\\server\share") and UTF-16, which
+// neither the ANSI code page nor the 260-character limit cuts short; on
+// POSIX the descriptors of a few folders of the branch, so that each folder
+// is opened relative to its parent, and no path need fit PATH_MAX.
+struct WalkState;
+struct EndWalk {
+  void operator()(WalkState* Walk) const noexcept;  // closes all that the walk holds
+};
+using TreeWalk = std::unique_ptr<WalkState, EndWalk>;
+
+// A walk standing at the folder that HostPath (the host's 8-bit path) names,
+// its identity asked. Windows: MultiByteToWideChar with the ANSI code page,
+// GetFullPathNameW, then the prefix; where that cannot be done (a path with
+// a wildcard, or one that the system will not make full) the walk lists
+// nothing and has no identity, however deep it goes.
+TreeWalk BeginWalk(const char* HostPath);
+
+// Moves the walk into the sub-folder Name of the folder where it stands,
+// Name as the listing of that folder gave it, and Listed the identity that
+// the listing gave it, if any (else it is asked). Only the identity is
+// asked: a folder that cannot be reached lists nothing and has none.
+void EnterFolder(WalkState& Walk, std::string_view Name, const std::optional<FolderIdentity>& Listed);
+
+// Moves the walk back to the folder that it entered the one where it stands
+// from. At the folder where the walk began it stays there.
+void LeaveFolder(WalkState& Walk);
+
+// The identity of the folder where the walk stands, as it was given or
+// asked when the walk got there; nothing when it could not be had.
+const std::optional<FolderIdentity>& IdentityHere(const WalkState& Walk) noexcept;
 
 // What a listing hands each entry to. A plain function pointer with a context
 // keeps the hot loop free of allocation and indirection through std::function.
 using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 
-// Lists every entry of the folder where the walk stands, hidden and system
-// ones included, in the order of the listing, and closes the listing before
-// it returns (also when Visit throws), so a walk holds at most one listing
-// open however deep it goes; on POSIX the folder's descriptor may stay in
-// the walk, which holds a fixed few. Identity is the folder's own when the
-// walker has it, else null: Windows takes the volume of its sub-folders from
-// it, as the query of a volume costs far more than a listing, and POSIX
-// checks against it the way back up to this folder. A folder that cannot be
-// listed (no access, gone, a path past the system's own limit) visits
-// nothing and gives false.
-bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context);
+// Lists every entry of the folder where the walk stands but "." and "..",
+// hidden and system ones included, in the order of the listing, and closes
+// the listing before it returns (also when Visit throws), so a walk holds at
+// most one listing open however deep it goes; on POSIX the folder's
+// descriptor may stay in the walk, which holds a fixed few. Gives 0, or why
+// the folder could not be listed (no access, gone, a path past the system's
+// own limit), having visited nothing; a listing that fails part of the way
+// gives why too. Throws WalkRanOut where the system ran out.
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context);
 
 // ---- Profile files ---------------------------------------------------------
 

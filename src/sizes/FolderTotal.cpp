@@ -14,7 +14,7 @@ struct Tally {
   }
   void Entered(std::string_view) noexcept {}
   void Left() noexcept {}
-  void Unlisted() noexcept {}
+  void Unlisted(SystemError) noexcept {}
 };
 
 }  // namespace

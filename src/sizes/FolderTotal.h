@@ -11,9 +11,11 @@ namespace quorvel {
 // entry in the tree below FolderPath, links to folders followed and each
 // folder walked once: a folder already walked in this call, reached again
 // through a link or as a plain sub-folder (a link back up included), adds 0.
-// Never fails: a folder that cannot be listed adds 0, and an entry whose path
-// fails the folder test counts as a non-folder. Uses the heap, not the stack,
-// for depth.
+// A folder that cannot be listed adds 0, and an entry whose path fails the
+// folder test counts as a non-folder. Where the system runs out of
+// descriptors or memory, the walk throws (WalkRanOut, std::bad_alloc) rather
+// than give a total that would be short. Uses the heap, not the stack, for
+// depth.
 std::int64_t FolderTotal(const std::string& FolderPath);
 
 // Total + Size, as every total of sizes adds them. Sizes are signed 64-bit.

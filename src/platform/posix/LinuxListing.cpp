@@ -5,30 +5,37 @@
 #include <dirent.h>
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include "platform/Platform.h"
 #include "platform/posix/PosixDescriptor.h"
 #include "platform/posix/PosixWalk.h"
 
 namespace quorvel {
 
-bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
-  Descriptor Listing = OpenListing(*Walk, Identity);
-  if (!Listing) return false;
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
+  Descriptor Listing = OpenListing(Walk);
+  if (!Listing) return ListingError();
   bool HoldsFolders = false;
   FolderEntry Entry;
   alignas(dirent64) char Batch[32768];
   for (;;) {
     const ssize_t Filled = getdents64(Listing.Get(), Batch, sizeof Batch);
-    if (Filled <= 0) break;
+    if (Filled < 0) {
+      if (RanOut(errno)) throw WalkRanOut{errno};
+      return ListingError();
+    }
+    if (Filled == 0) break;
     for (ssize_t Offset = 0; Offset < Filled;) {
       const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
       Offset += Item->d_reclen;
-      if (AnswerEntry(Listing.Get(), Item->d_name, Entry)) HoldsFolders = true;
+      if (!AnswerEntry(Listing.Get(), Item->d_name, Entry)) continue;
+      HoldsFolders = HoldsFolders || Entry.IsFolder;
       Visit(Context, Entry);
     }
   }
-  KeepListing(*Walk, std::move(Listing), HoldsFolders);
-  return true;
+  KeepListing(Walk, std::move(Listing), HoldsFolders);
+  return 0;
 }
 
 }  // namespace quorvel

@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "platform/Platform.h"
 #include "platform/posix/PosixDescriptor.h"
 #include "platform/posix/PosixWalk.h"
@@ -26,22 +28,35 @@ struct Stream {
 
 }  // namespace
 
-bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
-  Descriptor Opened = OpenListing(*Walk, Identity);
-  if (!Opened) return false;
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
+  Descriptor Opened = OpenListing(Walk);
+  if (!Opened) return ListingError();
   const Stream Read(fdopendir(Opened.Get()));
-  if (Read.Listing == nullptr) return false;
+  if (Read.Listing == nullptr) {
+    if (RanOut(errno)) throw WalkRanOut{errno};
+    return ListingError();
+  }
   Opened.Release();  // the stream's now
   const int Folder = dirfd(Read.Listing);
   bool HoldsFolders = false;
   FolderEntry Entry;
-  while (const dirent* Item = readdir(Read.Listing)) {
-    if (AnswerEntry(Folder, Item->d_name, Entry)) HoldsFolders = true;
+  for (;;) {
+    errno = 0;
+    const dirent* Item = readdir(Read.Listing);
+    if (Item == nullptr) break;
+    if (!AnswerEntry(Folder, Item->d_name, Entry)) continue;
+    HoldsFolders = HoldsFolders || Entry.IsFolder;
     Visit(Context, Entry);
   }
+  if (errno != 0) {
+    if (RanOut(errno)) throw WalkRanOut{errno};
+    return errno;
+  }
   // The stream closes its descriptor; the walk keeps one of its own.
-  KeepListing(*Walk, Descriptor(fcntl(Folder, F_DUPFD_CLOEXEC, 0)), HoldsFolders);
-  return true;
+  // Without one (no descriptor to spare), the walk reaches the folder's
+  // sub-folders by its other ways.
+  KeepListing(Walk, Descriptor(fcntl(Folder, F_DUPFD_CLOEXEC, 0)), HoldsFolders);
+  return 0;
 }
 
 }  // namespace quorvel

@@ -1,25 +1,48 @@
-// POSIX: what a folder's listing (LinuxListing.cpp or PosixListing.cpp)
-// asks of the walk and of the entry queries in PosixFiles.cpp.
+// POSIX: what the folder test and a folder's listing (LinuxListing.cpp or
+// PosixListing.cpp) ask of the walk in PosixWalk.cpp.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixDescriptor.h"
 
 namespace quorvel {
 
-// The folder where the walk stands, opened to be listed (O_RDONLY and
-// O_DIRECTORY); no descriptor when it cannot be. Identity, when the walker
-// gives it, is recorded as the folder's.
-Descriptor OpenListing(WalkState& Walk, const FolderIdentity* Identity);
+// Where the host's path Path lies: the rest of Path from NameStart, relative
+// to Folder. A path shorter than PATH_MAX is itself, relative to the working
+// folder (AT_FDCWD), with nothing opened; a longer one is its last name,
+// relative to its parent folder opened in pieces (Parent). Nothing when that
+// parent cannot be opened; errno then tells why. Throws WalkRanOut where the
+// system ran out.
+struct HostPlace {
+  Descriptor Parent{-1};
+  int Folder = -1;
+  std::size_t NameStart = 0;
+};
+std::optional<HostPlace> PlaceOfHostPath(const std::string& Path);
 
-// Fills Entry for the entry Name of the open folder Listing: the folder
-// test, the size, whether it is a link, and a folder's identity. True for a
-// sub-folder, a folder other than "." and "..".
+// Whether Error means that the system has run out of descriptors or memory.
+bool RanOut(int Error) noexcept;
+
+// The folder where the walk stands, opened to be listed (O_RDONLY and
+// O_DIRECTORY); no descriptor when it cannot be, and then ListingError tells
+// why.
+Descriptor OpenListing(WalkState& Walk);
+
+// The error of the call that failed last (errno), never 0.
+SystemError ListingError() noexcept;
+
+// Answers the entry Name of the open folder Listing into Entry: the folder
+// test, the size, whether it is a link, and a folder's identity. False for
+// "." and "..", which are not to be visited. Throws WalkRanOut where the
+// system ran out.
 bool AnswerEntry(int Listing, const char* Name, FolderEntry& Entry);
 
-// Keeps Listing, the descriptor of the folder just listed, when there is
-// one: held while the walk stands there when HoldsFolders, so that its
-// sub-folders are opened relative to it, or else as the folder left last.
+// Keeps Listing, the descriptor of the folder just listed: held while the
+// walk stands there or below when HoldsFolders, so that its sub-folders are
+// opened relative to it, or else as the folder left last.
 void KeepListing(WalkState& Walk, Descriptor Listing, bool HoldsFolders);
 
 }  // namespace quorvel

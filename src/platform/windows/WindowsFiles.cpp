@@ -66,19 +66,40 @@ std::optional<std::int64_t> FileSize(const std::string& Path) {
   return SizeOf(Data);
 }
 
-// A walk: the full path of the folder where it stands, and where the path of
-// each folder above it ends.
+// A walk: the full path of the folder where it stands, and for each folder
+// of its branch where its path ends and who it is.
 struct WalkState {
   std::wstring Path;  // empty when the host's path could not be made full
-  std::vector<std::size_t> Ends;
+  struct Level {
+    std::size_t PathEnd = 0;
+    std::optional<FolderIdentity> Identity;  // given when the walk entered it, or asked then
+  };
+  std::vector<Level> Branch;  // the top first, the folder where the walk stands last
   // One batch of a listing, made at the walk's first listing and kept for
   // the next: on the heap, as a host thread's stack is small.
   std::unique_ptr<std::uint64_t[]> Batch;
 };
 
-TreeWalk::~TreeWalk() { delete State; }
+void EndWalk::operator()(WalkState* Walk) const noexcept { delete Walk; }
 
 namespace {
+
+bool RanOut(DWORD Error) noexcept {
+  return Error == ERROR_TOO_MANY_OPEN_FILES || Error == ERROR_NOT_ENOUGH_MEMORY || Error == ERROR_OUTOFMEMORY ||
+         Error == ERROR_NO_SYSTEM_RESOURCES;
+}
+
+// Throws WalkRanOut when the call that failed last failed for want of room.
+void ThrowWhereRanOut() {
+  const DWORD Error = GetLastError();
+  if (RanOut(Error)) throw WalkRanOut{static_cast<SystemError>(Error)};
+}
+
+// The error of the call that failed last, never 0.
+SystemError LastError() noexcept {
+  const DWORD Error = GetLastError();
+  return Error != 0 ? static_cast<SystemError>(Error) : static_cast<SystemError>(ERROR_GEN_FAILURE);
+}
 
 // The full "\\?\" form of the host's path, or empty.
 std::wstring FullWidePath(const char* HostPath) {
@@ -112,37 +133,19 @@ void AppendName(std::wstring& Path, std::string_view Name) {
   std::memcpy(Path.data() + Start, Name.data(), (Path.size() - Start) * sizeof(wchar_t));
 }
 
-}  // namespace
-
-TreeWalk BeginWalk(const char* HostPath) {
-  TreeWalk Walk(new WalkState);
-  Walk->Path = FullWidePath(HostPath);
-  return Walk;
-}
-
-std::string WalkNameOf(std::string_view HostName) { return UnitsOf(WideOf(HostName)); }
-
-void EnterFolder(TreeWalk& Walk, std::string_view Name) {
-  Walk->Ends.push_back(Walk->Path.size());
-  // A walk that could not begin stays at no folder.
-  if (!Walk->Path.empty()) AppendName(Walk->Path, Name);
-}
-
-void LeaveFolder(TreeWalk& Walk) {
-  if (Walk->Ends.empty()) return;
-  Walk->Path.resize(Walk->Ends.back());
-  Walk->Ends.pop_back();
-}
-
-std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
-  if (Walk->Path.empty()) return std::nullopt;
+// Who the folder at the walk's Path is, asked of the system.
+std::optional<FolderIdentity> AskIdentity(const std::wstring& Path) {
+  if (Path.empty()) return std::nullopt;
   // Backup semantics open a folder; without FILE_FLAG_OPEN_REPARSE_POINT a
   // link or junction is followed to the folder it names.
-  const FileHandle Folder(CreateFileW(Walk->Path.c_str(), FILE_READ_ATTRIBUTES,
+  const FileHandle Folder(CreateFileW(Path.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION Info;
-  if (!Folder || !GetFileInformationByHandle(Folder.Get(), &Info)) return std::nullopt;
+  if (!Folder || !GetFileInformationByHandle(Folder.Get(), &Info)) {
+    ThrowWhereRanOut();
+    return std::nullopt;
+  }
   FolderIdentity Identity{Info.dwVolumeSerialNumber,
                           (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow, {}};
   if (Identity.Volume == 0) {
@@ -153,7 +156,10 @@ std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
     for (;;) {
       const DWORD Length = GetFinalPathNameByHandleW(Folder.Get(), Resolved.data(),
                                                      static_cast<DWORD>(Resolved.size()), FILE_NAME_NORMALIZED);
-      if (Length == 0) return std::nullopt;
+      if (Length == 0) {
+        ThrowWhereRanOut();
+        return std::nullopt;
+      }
       if (Length < Resolved.size()) {
         Resolved.resize(Length);
         break;
@@ -165,16 +171,43 @@ std::optional<FolderIdentity> IdentifyFolder(TreeWalk& Walk) {
   return Identity;
 }
 
-bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit, void* Context) {
-  std::wstring& Path = Walk->Path;
-  if (Path.empty()) return false;
+}  // namespace
+
+TreeWalk BeginWalk(const char* HostPath) {
+  TreeWalk Walk(new WalkState);
+  Walk->Path = FullWidePath(HostPath);
+  Walk->Branch.push_back({Walk->Path.size(), AskIdentity(Walk->Path)});
+  return Walk;
+}
+
+void EnterFolder(WalkState& Walk, std::string_view Name, const std::optional<FolderIdentity>& Listed) {
+  // A walk that could not begin stays at no folder.
+  if (!Walk.Path.empty()) AppendName(Walk.Path, Name);
+  Walk.Branch.push_back({Walk.Path.size(), Listed});
+  if (!Listed) Walk.Branch.back().Identity = AskIdentity(Walk.Path);
+}
+
+void LeaveFolder(WalkState& Walk) {
+  if (Walk.Branch.size() == 1) return;
+  Walk.Branch.pop_back();
+  Walk.Path.resize(Walk.Branch.back().PathEnd);
+}
+
+const std::optional<FolderIdentity>& IdentityHere(const WalkState& Walk) noexcept { return Walk.Branch.back().Identity; }
+
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
+  std::wstring& Path = Walk.Path;
+  if (Path.empty()) return ERROR_INVALID_NAME;
   // A listing through the folder's own handle gives each entry's file index
   // beside its name, size and attributes, so that a sub-folder needs no
   // query of its own to be known; it costs what a search costs.
   const FileHandle Listing(CreateFileW(Path.c_str(), FILE_LIST_DIRECTORY,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!Listing) return false;
+  if (!Listing) {
+    ThrowWhereRanOut();
+    return LastError();
+  }
   // Each entry's path is the folder's, extended in place and cut back.
   const std::size_t FolderEnd = Path.size();
   struct CutBack {
@@ -187,28 +220,28 @@ bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit
   // The folder's own volume is its plain sub-folders' volume; a serial of 0
   // needs each folder's place (see FolderIdentity), which only its own query
   // gives.
-  const bool SameVolume = Identity != nullptr && Identity->Place.empty();
-  if (!Walk->Batch) Walk->Batch.reset(new std::uint64_t[ListingBatchBytes / sizeof(std::uint64_t)]);
+  const std::optional<FolderIdentity>& Identity = IdentityHere(Walk);
+  const bool SameVolume = Identity && Identity->Place.empty();
+  if (!Walk.Batch) Walk.Batch.reset(new std::uint64_t[ListingBatchBytes / sizeof(std::uint64_t)]);
   FILE_INFO_BY_HANDLE_CLASS Class = FileIdBothDirectoryRestartInfo;
   FolderEntry Entry;
-  while (GetFileInformationByHandleEx(Listing.Get(), Class, Walk->Batch.get(), ListingBatchBytes)) {
+  while (GetFileInformationByHandleEx(Listing.Get(), Class, Walk.Batch.get(), ListingBatchBytes)) {
     Class = FileIdBothDirectoryInfo;
-    const char* Next = reinterpret_cast<const char*>(Walk->Batch.get());
+    const char* Next = reinterpret_cast<const char*>(Walk.Batch.get());
     for (;;) {
       const FILE_ID_BOTH_DIR_INFO& Item = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(Next);
       const std::wstring_view Name(Item.FileName, Item.FileNameLength / sizeof(wchar_t));
-      Entry.Name = std::string_view(reinterpret_cast<const char*>(Name.data()), Name.size() * sizeof(wchar_t));
-      Entry.Identity.reset();
-      Entry.IsLink = (Item.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-      if (Name == L"." || Name == L"..") {
-        // Folders, told without a query: in the "\\?\" form the system
-        // takes them as names, which no entry has, and the query fails.
-        Entry.IsFolder = true;
-        Entry.Size = 0;
-      } else {
+      // The folder listed and its parent, left out by their exact names
+      // without a query: in the "\\?\" form the system takes them as names,
+      // which no entry has, and the query would fail.
+      if (Name != L"." && Name != L"..") {
+        Entry.Name = std::string_view(reinterpret_cast<const char*>(Name.data()), Name.size() * sizeof(wchar_t));
+        Entry.Identity.reset();
+        Entry.IsLink = (Item.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         Path.resize(ChildPrefix);
         Path += Name;
         const DWORD Attributes = GetFileAttributesW(Path.c_str());
+        if (Attributes == INVALID_FILE_ATTRIBUTES) ThrowWhereRanOut();
         Entry.IsFolder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         Entry.Size = static_cast<std::int64_t>(Item.EndOfFile.QuadPart);
         // A file system without file IDs lists 0, and one whose IDs do not
@@ -217,13 +250,27 @@ bool ListFolder(TreeWalk& Walk, const FolderIdentity* Identity, VisitEntry Visit
         if (Entry.IsFolder && SameVolume && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && Index != 0 &&
             Index != ~std::uint64_t{0})
           Entry.Identity = FolderIdentity{Identity->Volume, Index, {}};
+        Visit(Context, Entry);
       }
-      Visit(Context, Entry);
       if (Item.NextEntryOffset == 0) break;
       Next += Item.NextEntryOffset;
     }
   }
-  return true;
+  if (GetLastError() == ERROR_NO_MORE_FILES) return 0;
+  ThrowWhereRanOut();
+  return LastError();
+}
+
+std::string SystemErrorText(SystemError Error) {
+  char* Text = nullptr;
+  const DWORD Length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(Error), 0, reinterpret_cast<LPSTR>(&Text), 0, nullptr);
+  std::string Message = Length != 0 ? std::string(Text, Length) : "system error " + std::to_string(Error);
+  LocalFree(Text);
+  while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' || Message.back() == ' '))
+    Message.pop_back();
+  return Message;
 }
 
 }  // namespace quorvel
