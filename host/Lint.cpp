@@ -177,12 +177,17 @@ bool LooksLikeMasksInARow(std::string_view Mask) {
   return Pieces > 1;
 }
 
-// Whether some mask of Group may fit a file: one without a path separator,
-// since a file is matched by its name part.
+// Whether some mask of Group may fit a file, which is matched by its name
+// part; a malformed mask fits nothing.
 bool MayFitAFile(const GroupEntry& Group, const PathRules& Rules) {
   const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
-  return std::any_of(Masks.begin(), Masks.end(),
-                     [&](std::string_view Mask) { return SeparatorIn(Mask, Rules) == std::string_view::npos; });
+  return std::any_of(Masks.begin(), Masks.end(), [&](std::string_view Mask) {
+    try {
+      return FitsSomeFile(CompileMask(Mask, *Rules.LeadBytes), Rules);
+    } catch (const EMaskException&) {
+      return false;
+    }
+  });
 }
 
 // A piece of a mask list that reads as words rather than as a mask: it
@@ -522,8 +527,9 @@ void GroupSection(Search& In) {
     for (std::size_t MaskIndex = 0; MaskIndex < Masks.size(); ++MaskIndex) {
       const std::string_view Mask = Masks[MaskIndex];
       const std::string MaskName = Name + ", mask " + std::to_string(MaskIndex + 1) + " " + Quoted(Mask);
+      CompiledMask Compiled;
       try {
-        CompileMask(Mask, LeadBytes);
+        Compiled = CompileMask(Mask, LeadBytes);
       } catch (const EMaskException& Fault) {
         Add(In, Line.Number, "malformed mask", MaskName + ": " + Fault.what());
         continue;
@@ -555,13 +561,14 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "blank between masks",
             MaskName + " holds a blank before \"*\": masks are separated by \";\", so it is one mask, which fits "
                        "only names that hold that blank");
-      if (const std::size_t At = SeparatorIn(Mask, Rules); At != std::string_view::npos && !Settings.GroupFolders)
+      const bool FitsAFile = FitsSomeFile(Compiled, Rules);
+      if (const std::size_t At = SeparatorIn(Mask, Rules);
+          !FitsAFile && !Settings.GroupFolders && At != std::string_view::npos)
         Add(In, Line.Number, "path separator",
             MaskName + " holds the path separator " + Quoted(Mask.substr(At, 1)) +
                 " while \"directory\" is off: a file is matched by its name part, which holds none, and folders "
                 "are not grouped, so it fits nothing");
-      if (const std::size_t At = SeparatorIn(Mask, Rules);
-          At != std::string_view::npos && Settings.GroupFolders && !MayBeginAFullPath(Mask, Rules))
+      if (!FitsAFile && Settings.GroupFolders && !MayBeginAFullPath(Mask, Rules))
         Add(In, Line.Number, "folder mask without *",
             MaskName + " holds a path separator, so it can fit only a folder's full path, and it fits from the "
                        "path's first byte, where no full path begins so: a folder mask begins with \"*\"");

@@ -107,6 +107,7 @@ bool IsCatchAll(std::string_view Mask) {
 struct GroupMasks {
   std::vector<std::string_view> Texts;
   std::vector<std::optional<SimpleMask>> Masks;  // nothing for a mask that is not judged
+  std::vector<bool> ForFiles;                    // FitsSomeFile of each
 };
 
 // A place that takes one letter in both cases, or one other byte, as its
@@ -183,6 +184,53 @@ std::vector<const std::vector<MaskPlace>*> ListsFor(const MaskIndex& Index, cons
 
 }  // namespace
 
+bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules) {
+  const LeadByteSet& LeadBytes = *Rules.LeadBytes;
+  // The state between two bytes of a name part: whether the lead bytes just
+  // before form a run of odd length, so that the next byte is the second
+  // byte of a character. A name part begins after a path separator, or at
+  // the start of the path.
+  using Parities = std::bitset<2>;
+  const auto IsSeparator = [&](unsigned Byte) { return Rules.Separators.find(static_cast<char>(Byte)) != std::string_view::npos; };
+  const auto Take = [&](unsigned Parity, unsigned Byte, Parities& Into) {
+    if (IsSeparator(Byte) && Parity == 0) return;
+    Into[LeadBytes[Byte] ? 1 - Parity : 0] = true;
+  };
+  Parities Now;
+  Now[0] = true;
+  for (const char Separator : Rules.Separators)
+    if (LeadBytes[static_cast<unsigned char>(Separator)]) Now[1] = true;
+  for (const MaskStep& Step : MaskSteps(Compiled)) {
+    // A star group passes over any run of bytes that a name part may hold.
+    for (bool Grew = Step.Star; Grew;) {
+      Parities After = Now;
+      for (unsigned Parity = 0; Parity < 2; ++Parity)
+        if (Now[Parity])
+          for (unsigned Byte = 0; Byte < 256; ++Byte) Take(Parity, Byte, After);
+      Grew = After != Now;
+      Now = After;
+    }
+    if (Step.Kind == MaskStepKind::End) return Now.any();
+    Parities Next;
+    for (unsigned Parity = 0; Parity < 2; ++Parity) {
+      if (!Now[Parity]) continue;
+      if (Step.Kind == MaskStepKind::DoubleByte) {
+        Parities Middle;
+        Take(Parity, Step.Byte, Middle);
+        for (unsigned Between = 0; Between < 2; ++Between)
+          if (Middle[Between]) Take(Between, Step.Trail, Next);
+        continue;
+      }
+      const Bytes Taken = BytesOf(Step);
+      for (unsigned Byte = 0; Byte < 256; ++Byte)
+        if (Taken[Byte]) Take(Parity, Byte, Next);
+    }
+    Now = Next;
+    if (Now.none()) return false;
+  }
+  return Now.any();
+}
+
 bool MaskCovers(const CompiledMask& Inner, const CompiledMask& Outer) {
   const std::optional<SimpleMask> In = Simple(Inner), Out = Simple(Outer);
   return In && Out && Covers(*In, *Out);
@@ -195,7 +243,11 @@ std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, 
   for (const GroupEntry& Group : Groups) {
     GroupMasks Each;
     Each.Texts = SplitMaskList(Group.MaskList);
-    for (const std::string_view Mask : Each.Texts) Each.Masks.push_back(Simple(CompileMask(Mask, LeadBytes)));
+    for (const std::string_view Mask : Each.Texts) {
+      const CompiledMask Compiled = CompileMask(Mask, LeadBytes);
+      Each.Masks.push_back(Simple(Compiled));
+      Each.ForFiles.push_back(FitsSomeFile(Compiled, Rules));
+    }
     All.push_back(std::move(Each));
   }
   const MaskIndex Filed = FileMasks(All);
@@ -210,9 +262,8 @@ std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, 
     Shadowed Group{Index, {}};
     bool Never = true;
     for (std::size_t Mask = 0; Mask < All[Index].Texts.size() && Never; ++Mask) {
-      // No file's name part holds a separator, and no folder's path is empty.
-      const std::string_view Text = All[Index].Texts[Mask];
-      if (ForFolders ? Text.empty() : SeparatorIn(Text, Rules) != std::string_view::npos) continue;
+      // Some masks fit no file, and no folder's path is empty.
+      if (ForFolders ? All[Index].Texts[Mask].empty() : !All[Index].ForFiles[Mask]) continue;
       const std::optional<SimpleMask>& Inner = All[Index].Masks[Mask];
       // Files: the first mask that covers it in the groups after it; folders:
       // in those before it.

@@ -20,6 +20,14 @@ namespace quorvel::host {
 // the truth.
 bool MaskCovers(const CompiledMask& Inner, const CompiledMask& Outer);
 
+// Whether some file's name part fits Compiled, judged by Rules. A name part
+// holds a path separator only as the second byte of a double-byte
+// character, so a mask fits no file when each text that it fits holds one
+// elsewhere; a separator inside a set, as in "[/x]", is one byte among
+// others, and under a code page with lead bytes a plain "\" after a star or
+// a "?" may be the second byte of a character.
+bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules);
+
 // One mask of a group that never wins, and the mask of another group that
 // fits every name it fits.
 struct Cover {
@@ -34,9 +42,9 @@ struct Shadowed {
 };
 
 // The groups of Groups that never win for a file (ForFolders false) or a
-// folder (true), each with what covers its masks. A mask that holds a path
-// separator fits no file's name part and is left out for files, and the
-// empty mask fits no folder's path; a group with no other mask is left out. Covers that check tells
+// folder (true), each with what covers its masks. A mask that fits no file
+// (FitsSomeFile) is left out for files, and the empty mask fits no folder's
+// path; a group with no other mask is left out. Covers that check tells
 // otherwise are not sought: by a group of the same name, which a lookup
 // answers with the first one's masks, and for files by a catch-all ("*",
 // "**", "*.*"). Every mask must be well formed; with a malformed one there

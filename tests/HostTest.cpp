@@ -1413,8 +1413,10 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
       {"a tab kept in quotes", "[group]\nTexts=\"\t*.txt\"\n",
        {"line 2: the group \"Texts\", mask 1 \"<09>*.txt\" begins with a tab, so it fits only names that begin with "
         "one: write no blank after \";\""}},
-      {"a folder mask while directory is off", "[group]\nSource folders=*" + Separator + "src\n",
-       {"line 2: the group \"Source folders\", mask 1 \"*" + Separator + "src\" holds the path separator \"" +
+      // Under a code page with lead bytes, the first separator may be the
+      // second byte of a character; the one after "c" is none.
+      {"a folder mask while directory is off", "[group]\nSource folders=*" + Separator + "src" + Separator + "*\n",
+       {"line 2: the group \"Source folders\", mask 1 \"*" + Separator + "src" + Separator + "*\" holds the path separator \"" +
         Separator + "\" while \"directory\" is off: a file is matched by its name part, which holds none, and "
         "folders are not grouped, so it fits nothing"}},
       {"a UTF-8 mark", "\xEF\xBB\xBF[config]\nlast=x\n[group]\nA=*.a\n",
@@ -1474,7 +1476,7 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
        {"line 4: the group \"Other\", mask 1 \"*.*\" fits every file name that holds a dot, and a file takes the "
         "last group that fits, so no such file gets any of the 2 groups above; the fallback for the rest is \"last\""}},
       {"a catch-all after folder groups and a file group", "[config]\ndirectory=1\n[group]\nSrc=*" + Separator +
-           "src\nDocs=*.txt\nAll=*\n",
+           "src" + Separator + "*\nDocs=*.txt\nAll=*\n",
        {"line 6: the group \"All\", mask 1 \"*\" fits every file name, and a file takes the last group that fits, so "
         "no such file gets any of the 1 group above; the fallback for the rest is \"last\""}},
       {"a group with nothing after =", "[group]\nDocs=\nTexts=*.txt\n",
@@ -1550,7 +1552,7 @@ TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
                                  std::string("[group]\nCopies=Copy of *;* - Copy.*;*.bak\n"),
                                  // Dot-files named whole, with no extension mask beside them.
                                  std::string("[group]\nDot files=.bashrc;.env;.gitignore\n"),
-                                 std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src\nAll=*\n",
+                                 std::string("[config]\ndirectory=1\n[group]\nSrc=*") + Separator + "src" + Separator + "*\nAll=*\n",
                                  // Every group wins some name: the narrower after the wider, overlaps, a
                                  // mask beside the covered one, "|" inside a set, and groups that only
                                  // a mask of several star groups would cover.
@@ -1558,7 +1560,9 @@ TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
                                  std::string("[group]\nA=a*\nB=*b\nPictures=IMG_*.jpg;*.png\nJpeg=*.jpg\n"),
                                  std::string("[group]\nBars=[|]x;[(]*\n"),
                                  std::string("[group]\nAb=a*b\nAny=*a*b*\n"),
-                                 std::string("[config]\ndirectory=1\n[group]\nA=a*\nB=*b\nTexts=*.txt;\n")}) {
+                                 std::string("[config]\ndirectory=1\n[group]\nA=a*\nB=*b\nTexts=*.txt;\n"),
+                                 // A separator inside a set is one byte among others: "x" is in First.
+                                 "[group]\nFirst=[" + Separator + "x];*.c\nSecond=*.c\nThird=[!" + Separator + "]y\n"}) {
     SCOPED_TRACE(Ini);
     WriteConfig(Ini);
     const ProgramRun Run = RunHost({"check", "--module", Module});

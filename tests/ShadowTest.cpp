@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "../host/Lint.h"
 #include "../host/Shadow.h"
 #include "MaskOracle.h"
 #include "TestSupport.h"
+#include "config/PluginSettings.h"
 #include "config/Profile.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
@@ -84,21 +86,38 @@ TEST(Shadow, PlainMasksUnderOthersAreFoundAtoZFolded) {
 }
 
 // Random sections: no name of the alphabet takes a group that is said never
-// to win it, as files take the last fitting group and folders the first.
+// to win it, as files take the last fitting group and folders the first. The
+// masks hold path separators in sets and out of them, and under code page
+// 932 a separator after a lead byte is the second byte of a character, which
+// a file's name part keeps.
 TEST(Shadow, AGroupSaidNeverToWinWinsNoName) {
-  const LeadByteSet NoLeadBytes;
-  const std::vector<std::string> Names = ShortNames(4);
+  const std::string Separator(1, PathSeparators().front());
+  const std::vector<std::string> MaskPieces = {"a",  "b", "A",         ".",       "x",       "?",
+                                           "*",  "*", "[ab]",      "[!a]",    "[a-b]",   "**",
+                                           Separator, "[" + Separator + "x]", "[!" + Separator + "]", "\\"};
+  const std::string NameBytes = "aAb.x" + Separator + "\\\x81";
+  std::vector<std::string> Names = {""};
+  for (std::size_t From = 0; From < Names.size(); ++From)
+    if (Names[From].size() < 4)
+      for (const char Byte : NameBytes) Names.push_back(Names[From] + Byte);
   Random R(20270104);
-  int Found = 0;
-  for (int Section = 0; Section < 800; ++Section) {
+  int Found = 0, FoundUnderLeadBytes = 0;
+  for (int Section = 0; Section < 600; ++Section) {
+    const LeadByteSet LeadBytes = Section % 2 == 0 ? LeadByteSet() : Cp932LeadBytes();
+    const host::PathRules Rules{PathSeparators(), ChildSeparator() == '/', &LeadBytes};
     std::vector<std::string> Lists;
     std::vector<GroupEntry> Groups;
     const std::vector<std::string> GroupNames = {"G1", "G2", "G3", "G4"};
+    const auto NewMask = [&] {
+      std::string Text;
+      for (std::size_t Count = R.Below(5); Count > 0; --Count) Text += R.Pick(MaskPieces);
+      return Text;
+    };
     for (std::size_t Count = 2 + R.Below(3); Count > 0; --Count) {
-      std::string List = RandomMask(R);
+      std::string List = NewMask();
       for (std::size_t More = R.Below(3); More > 0; --More) {
         List += ';';
-        List += RandomMask(R);
+        List += NewMask();
       }
       Lists.push_back(List);
     }
@@ -110,16 +129,18 @@ TEST(Shadow, AGroupSaidNeverToWinWinsNoName) {
       std::string_view Rest = List;
       for (std::size_t Cut;; Rest.remove_prefix(Cut + 1)) {
         Cut = std::min(Rest.find(';'), Rest.size());
-        Compiled.back().push_back(OracleCompileMask(Rest.substr(0, Cut), NoLeadBytes));
+        Compiled.back().push_back(OracleCompileMask(Rest.substr(0, Cut), LeadBytes));
         if (Cut == Rest.size()) break;
       }
     }
     for (const bool Folders : {false, true}) {
-      const std::vector<host::Shadowed> Never = FindShadowedGroups(Groups, Folders, {PathSeparators(), ChildSeparator() == '/', &NoLeadBytes});
+      const std::vector<host::Shadowed> Never = FindShadowedGroups(Groups, Folders, Rules);
       Found += static_cast<int>(Never.size());
+      if (LeadBytes.any()) FoundUnderLeadBytes += static_cast<int>(Never.size());
       for (const std::string& Name : Names) {
-        // A folder's full path is never empty.
-        if (Folders && Name.empty()) continue;
+        // A folder's full path is never empty; a file's name part is what
+        // follows the last path separator.
+        if (Folders ? Name.empty() : NamePart(Name, LeadBytes) != Name) continue;
         std::optional<std::size_t> Winner;
         for (std::size_t Index = 0; Index < Groups.size(); ++Index) {
           bool Fits = false;
@@ -135,6 +156,7 @@ TEST(Shadow, AGroupSaidNeverToWinWinsNoName) {
     }
   }
   EXPECT_GT(Found, 200);
+  EXPECT_GT(FoundUnderLeadBytes, 100);
 }
 
 // The masks are sought through an index of their ends; this holds its
@@ -173,7 +195,7 @@ TEST(Shadow, TheIndexOfMasksFindsWhatAPlainSearchFinds) {
         const std::vector<std::string_view> Masks = SplitMaskList(Groups[Index].MaskList);
         bool Never = true;
         for (std::size_t Mask = 0; Mask < Masks.size() && Never; ++Mask) {
-          if (Folders ? Masks[Mask].empty() : host::SeparatorIn(Masks[Mask], Rules) != std::string_view::npos) continue;
+          if (Folders ? Masks[Mask].empty() : !host::FitsSomeFile(CompileMask(Masks[Mask], NoLeadBytes), Rules)) continue;
           std::optional<host::Cover> By;
           for (std::size_t Other = Folders ? 0 : Index + 1; Other < (Folders ? Index : Groups.size()) && !By; ++Other) {
             if (SameProfileName(Groups[Other].Name, Groups[Index].Name)) continue;
@@ -206,6 +228,78 @@ TEST(Shadow, TheIndexOfMasksFindsWhatAPlainSearchFinds) {
     }
   }
   EXPECT_GT(Found, 300);
+}
+
+// check as a whole, held to the module's own Group field: on random sections,
+// under no lead bytes and under code page 932, no group that check says
+// never gets a file gets one, and no mask that check says fits nothing fits
+// a file's name part. The masks hold path separators in sets and out of
+// them, and the names lead bytes before separators.
+TEST(Shadow, CheckWarnsOfNoGroupThatTheModuleGivesAFile) {
+  const std::string Separator(1, PathSeparators().front());
+  const std::vector<std::string> MaskPieces = {"a", "b",  "x", ".",  "?", "*", "*", "[ab]", "[!a]", Separator, Separator,
+                                           "[" + Separator + "x]", "[!" + Separator + "]", "[" + Separator + "]", "\\"};
+  const std::string NameBytes = "abx." + Separator + "\\\x81";
+  std::vector<std::string> Names = {""};
+  for (std::size_t From = 0; From < Names.size(); ++From)
+    if (Names[From].size() < 5)
+      for (const char Byte : NameBytes) Names.push_back(Names[From] + Byte);
+  // Each name below a folder that does not exist, so that it is a file.
+  const std::string Folder = std::string("quorvel-no-such-folder") + ChildSeparator();
+  Random R(20270106);
+  int Claims = 0, ClaimsUnderLeadBytes = 0;
+  for (int Section = 0; Section < 400; ++Section) {
+    const LeadByteSet LeadBytes = Section % 2 == 0 ? LeadByteSet() : Cp932LeadBytes();
+    const host::PathRules Rules{PathSeparators(), ChildSeparator() == '/', &LeadBytes};
+    // Line 4 holds the first group.
+    std::string Ini = std::string("[config]\ndirectory=") + (R.OneIn(2) ? "1" : "0") + "\n[group]\n";
+    std::vector<std::vector<std::string>> Lists;
+    for (std::size_t Count = 2 + R.Below(3); Count > 0; --Count) {
+      Lists.emplace_back();
+      for (std::size_t Masks = 1 + R.Below(3); Masks > 0; --Masks) {
+        std::string Mask;
+        for (std::size_t Piece = 1 + R.Below(4); Piece > 0; --Piece) Mask += R.Pick(MaskPieces);
+        Lists.back().push_back(Mask);
+      }
+      Ini += "G" + std::to_string(Lists.size()) + "=";
+      for (const std::string& Mask : Lists.back()) Ini += Mask + (&Mask == &Lists.back().back() ? "\n" : ";");
+    }
+    const ProfileFile File = ParseProfile(Ini);
+    GroupCuts Cuts;
+    const PluginSettings Settings = PluginSettingsOf(File, Cuts);
+    ASSERT_EQ(Settings.Groups.size(), Lists.size());
+    // What check says: groups that never get a file, and masks that fit none.
+    std::vector<std::size_t> NeverGroups;
+    std::vector<std::pair<std::size_t, CompiledMask>> NoFileMasks;
+    for (const host::Slip& Each : host::FindSlips(File, Settings, Cuts, Rules)) {
+      const std::size_t Group = Each.Line - 4;
+      if (Each.Kind == "shadowed group") NeverGroups.push_back(Group);
+      if (Each.Kind != "path separator" && Each.Kind != "folder mask without *") continue;
+      const std::size_t At = Each.Text.find(", mask ") + 7;
+      const std::size_t Mask = std::stoul(Each.Text.substr(At)) - 1;
+      NoFileMasks.emplace_back(Group, CompileMask(Lists[Group][Mask], LeadBytes));
+    }
+    const std::size_t Said = NeverGroups.size() + NoFileMasks.size();
+    Claims += static_cast<int>(Said);
+    if (LeadBytes.any()) ClaimsUnderLeadBytes += static_cast<int>(Said);
+    if (Said == 0) continue;
+    for (const std::string& Name : Names) {
+      const std::string Path = Folder + Name;
+      const std::string_view Part = NamePart(Path, LeadBytes);
+      for (const auto& [Group, Compiled] : NoFileMasks)
+        if (Fits(Compiled, Part))
+          ADD_FAILURE() << "check says that a mask of G" << Group + 1 << " fits no file, but \"" << Part
+                        << "\" fits it, in\n" << Ini;
+      for (const std::size_t Group : NeverGroups) {
+        if (!NameFitsAnyMask(Part, Settings.Groups[Group].MaskList, LeadBytes) || IsFolder(Path.c_str())) continue;
+        if (GetGroupValue(Path.c_str(), Settings, LeadBytes).Text == Settings.Groups[Group].Name)
+          ADD_FAILURE() << "check says that G" << Group + 1 << " never gets a file, but \"" << Part
+                        << "\" gets it, in\n" << Ini;
+      }
+    }
+  }
+  EXPECT_GT(Claims, 150);
+  EXPECT_GT(ClaimsUnderLeadBytes, 50);
 }
 
 }  // namespace
