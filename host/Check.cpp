@@ -22,21 +22,10 @@ namespace quorvel::host {
 
 namespace {
 
-// The plugin's own message for a malformed mask, or nothing.
-std::optional<std::string> MaskFault(std::string_view Mask, const LeadByteSet& LeadBytes) {
-  try {
-    CompileMask(Mask, LeadBytes);
-  } catch (const EMaskException& Fault) {
-    return std::string(Fault.what());
-  }
-  return std::nullopt;
-}
-
 // Every line goes to the terminal as TerminalText: a message of the plugin
 // holds the mask as it stands.
 void PrintLine(const std::string& Line) {
-  const std::string Shown = TerminalText(Line) + '\n';
-  std::fwrite(Shown.data(), 1, Shown.size(), stdout);
+  WriteOut(TerminalText(Line) + '\n');
 }
 
 // An integer key as written, and what the reader makes of it.
@@ -151,7 +140,7 @@ void PrintText(const CheckReport& Report) {
   Lines.push_back(DirectoryLine(Report));
   PrintLine("[config]");
   const std::string Block = AlignedLines(Lines, "  ");
-  std::fwrite(Block.data(), 1, Block.size(), stdout);
+  WriteOut(Block);
 
   PrintLine("");
   if (Settings.Groups.empty()) {
@@ -243,29 +232,16 @@ void PrintJson(const CheckReport& Report) {
     Warnings.push_back(std::move(Object));
   }
   Out["warnings"] = std::move(Warnings);
-  const std::string Text = Out.dump() + '\n';
-  std::fwrite(Text.data(), 1, Text.size(), stdout);
+  WriteOut(Out.dump() + '\n');
 }
 
 }  // namespace
-
-std::optional<std::string> FirstMalformedMask(const std::string& ModulePath) {
-  const PluginSettings Settings = ReadPluginSettingsFrom(SettingsPathOf(ModulePath));
-  for (const GroupEntry& Group : Settings.Groups) {
-    const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
-    for (std::size_t Index = 0; Index < Masks.size(); ++Index)
-      if (const std::optional<std::string> Fault = MaskFault(Masks[Index], UserLeadBytes()))
-        return "the group " + Quoted(Group.Name) + ", mask " + std::to_string(Index + 1) + " " +
-               Quoted(Masks[Index]) + ", is malformed (" + *Fault + ")";
-  }
-  return std::nullopt;
-}
 
 int RunCheck(const std::string& ModulePath, bool AsJson, const PathRules& Rules, const std::string& Foreign) {
   const CheckReport Report = MakeReport(ModulePath, Rules, Foreign);
   if (AsJson) PrintJson(Report);
   else PrintText(Report);
-  std::fflush(stdout);
+  FlushOut();
   // Each slip on standard error too, one line each, by line of the file;
   // not when both go to a terminal, which shows them once already.
   if (StandardOutputIsTerminal() && StandardErrorIsTerminal()) return Report.Slips.empty() ? 0 : 1;

@@ -3,7 +3,6 @@
 // line (Lint.h), malformed masks among them; all of it from one reading.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "Lint.h"
@@ -18,10 +17,5 @@ namespace quorvel::host {
 // (then Rules are that system's), and is empty otherwise. Gives 1 when there
 // is any slip, 0 otherwise.
 int RunCheck(const std::string& ModulePath, bool Json, const PathRules& Rules, const std::string& Foreign);
-
-// The first malformed mask of the settings beside the module at ModulePath,
-// in words ("the group "Archives", mask 2 "[]" is malformed: ..."), or
-// nothing when every mask is well formed.
-std::optional<std::string> FirstMalformedMask(const std::string& ModulePath);
 
 }  // namespace quorvel::host

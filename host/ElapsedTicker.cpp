@@ -5,12 +5,13 @@
 #include <string>
 
 #include "HostSystem.h"
+#include "Messages.h"
 
 namespace quorvel::host {
 
 namespace {
 
-// Quicker requests show nothing, so a listing of fast answers does not flicker.
+// Quicker work shows nothing, so that a short run does not flicker.
 constexpr std::chrono::milliseconds Moment{300};
 constexpr std::chrono::milliseconds Tick{100};
 
@@ -20,11 +21,8 @@ ElapsedTicker::ElapsedTicker(bool Enabled) {
   if (Enabled) Thread = std::thread([this] { Run(); });
 }
 
-ElapsedTicker::ElapsedTicker(bool Enabled, const char* CountedName) : Counted(CountedName) {
-  if (Enabled) Thread = std::thread([this] { Run(); });
-}
-
 ElapsedTicker::~ElapsedTicker() {
+  End();
   if (!Thread.joinable()) return;
   {
     std::lock_guard Guard(Lock);
@@ -34,14 +32,7 @@ ElapsedTicker::~ElapsedTicker() {
   Thread.join();
 }
 
-void ElapsedTicker::Begin() {
-  std::lock_guard Guard(Lock);
-  Started = Clock::now();
-}
-
-void ElapsedTicker::End() {
-  std::lock_guard Guard(Lock);
-  Started.reset();
+void ElapsedTicker::ClearLocked() {
   if (ShownLength == 0) return;
   // Overwrite with blanks and return to the start of the line.
   std::fprintf(stderr, "\r%s\r", std::string(ShownLength, ' ').c_str());
@@ -49,24 +40,38 @@ void ElapsedTicker::End() {
   ShownLength = 0;
 }
 
+void ElapsedTicker::Clear() {
+  if (!Thread.joinable()) return;
+  std::lock_guard Guard(Lock);
+  ClearLocked();
+}
+
+void ElapsedTicker::End() {
+  if (!Thread.joinable()) return;
+  std::lock_guard Guard(Lock);
+  Ended = true;
+  ClearLocked();
+}
+
 void ElapsedTicker::Run() {
   std::unique_lock Guard(Lock);
   while (!Stopping) {
     Wake.wait_for(Guard, Tick);
-    if (Stopping || !Started) continue;
-    const auto Elapsed = Clock::now() - *Started;
+    if (Stopping || Ended) continue;
+    const auto Elapsed = Clock::now() - Started;
     if (Elapsed < Moment) continue;
-    char Line[96];
-    const double Seconds = std::chrono::duration<double>(Elapsed).count();
-    const int Length =
-        Counted == nullptr
-            ? std::snprintf(Line, sizeof Line, "\r%s %.1f s", ProgressMark(), Seconds)
-            : std::snprintf(Line, sizeof Line, "\r%s %s: %zu, %.1f s", ProgressMark(), Counted,
-                            SeenSoFar.load(std::memory_order_relaxed), Seconds);
-    std::fputs(Line, stderr);
+    const std::string Line = "\r" + std::string(ProgressMark()) + " " +
+                             host::Count(EntriesSoFar.load(std::memory_order_relaxed), "entry", "entries") + ", " +
+                             host::Count(FoldersSoFar.load(std::memory_order_relaxed), "folder", "folders") + ", ";
+    char Seconds[32];
+    std::snprintf(Seconds, sizeof Seconds, "%.1f s", std::chrono::duration<double>(Elapsed).count());
+    // A shorter line than the one before leaves nothing of it behind.
+    std::string Shown = Line + Seconds;
+    if (Shown.size() < ShownLength) Shown.append(ShownLength - Shown.size(), ' ');
+    std::fputs(Shown.c_str(), stderr);
     std::fflush(stderr);
     // The "\r" takes no column; the mark may take several bytes for one.
-    ShownLength = std::max<std::size_t>(ShownLength, static_cast<std::size_t>(Length));
+    ShownLength = std::max(ShownLength, Shown.size());
   }
 }
 

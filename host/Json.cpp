@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include "HostSystem.h"
+#include "Messages.h"
 
 namespace quorvel::host {
 
@@ -46,16 +47,25 @@ std::string Base64(std::string_view Bytes) {
   return Out;
 }
 
+namespace {
+
+// Strict: a text that did not go through JsonText and is no UTF-8 is a fault
+// of the host, never written as something else.
+std::string ElementText(const Json& Element) { return Element.dump(-1, ' ', false, Json::error_handler_t::strict); }
+
+}  // namespace
+
 std::string JsonArrayLines(const std::vector<Json>& Elements) {
   if (Elements.empty()) return "[]\n";
   std::string Out = "[";
-  for (std::size_t Index = 0; Index < Elements.size(); ++Index) {
-    Out += Index == 0 ? "\n" : ",\n";
-    // Strict: a text that did not go through JsonText and is no UTF-8 is a
-    // fault of the host, never written as something else.
-    Out += Elements[Index].dump(-1, ' ', false, Json::error_handler_t::strict);
-  }
+  for (std::size_t Index = 0; Index < Elements.size(); ++Index) Out += (Index == 0 ? "\n" : ",\n") + ElementText(Elements[Index]);
   return Out + "\n]\n";
 }
+
+void PutElement(std::size_t& Written, const Json& Element) {
+  WriteOut((Written++ == 0 ? "[\n" : ",\n") + ElementText(Element));
+}
+
+void EndArray(std::size_t Written) { WriteOut(Written == 0 ? "[]\n" : "\n]\n"); }
 
 }  // namespace quorvel::host

@@ -33,4 +33,9 @@ std::string Base64(std::string_view Bytes);
 // its own in the compact form, "]" and a line feed; "[]" when empty.
 std::string JsonArrayLines(const std::vector<Json>& Elements);
 
+// The same array written to standard output one element at a time, each as
+// soon as it is put; Written counts the elements put so far.
+void PutElement(std::size_t& Written, const Json& Element);
+void EndArray(std::size_t Written);
+
 }  // namespace quorvel::host

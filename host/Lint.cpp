@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Columns.h"
+#include "Messages.h"
 #include "Shadow.h"
 #include "config/PathText.h"
 #include "config/Profile.h"
@@ -32,10 +33,6 @@ std::string FoldedText(std::string_view Text) {
   std::string Out(Text);
   for (char& Byte : Out) Byte = Folded(Byte);
   return Out;
-}
-
-std::string Count(std::size_t Number, std::string_view One, std::string_view Many) {
-  return std::to_string(Number) + ' ' + std::string(Number == 1 ? One : Many);
 }
 
 // A line of the file as the module's reader took it, with its number.

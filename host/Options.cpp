@@ -1,11 +1,11 @@
 #include "Options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 
 #include "Messages.h"
+#include "config/Profile.h"
 
 namespace quorvel::host {
 
@@ -34,7 +34,7 @@ constexpr CommandRow Commands[] = {
     {Command::Summary, "summary", "FOLDER...", ForSummary},
 };
 
-enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, Help, Version };
+enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, All, Help, Version };
 
 // One option of the command line. Options of one Choice decide one thing,
 // so no two of them go together: the output forms are one choice, which the
@@ -64,6 +64,7 @@ constexpr OptionRow Table[] = {
      ForEvery, FormChoice},
     {Key::Tsv, "--tsv", 0, {}, "tab-separated values (\\\\, \\t, \\n, \\r escaped)", ForValues | ForSummary, FormChoice},
     {Key::Short, "--short", 0, {}, "why: one line for each PATH, its group and what won it", ForWhy, FormChoice},
+    {Key::All, "--all", 'a', {}, "name every folder that cannot be listed, not the first few", ForValues | ForSummary, {}},
     {Key::Help, "--help", 'h', {}, "this text", ForEvery, {}},
     {Key::Version, "--version", 0, {}, "the version of quorvel this host was built with", ForEvery, {}},
 };
@@ -103,6 +104,22 @@ std::string UsageLine(const CommandRow& Each) {
   Line += Each.Operands;
   while (Line.ends_with(' ')) Line.pop_back();
   return Line;
+}
+
+// How a message names a command: the rows have no command word.
+std::string CommandName(const CommandRow& Each) {
+  return Each.Name.empty() ? std::string("the rows (quorvel-host PATH...)") : std::string(Each.Name);
+}
+
+// The commands of Bits, as "why", "the rows (...) and summary".
+std::string CommandsOf(unsigned Bits) {
+  std::vector<std::string> Names;
+  for (const CommandRow& Each : Commands)
+    if ((Bits & Each.Bit) != 0) Names.push_back(CommandName(Each));
+  std::string Text;
+  for (std::size_t Index = 0; Index < Names.size(); ++Index)
+    Text += (Index == 0 ? "" : Index + 1 == Names.size() ? " and " : ", ") + Names[Index];
+  return Text;
 }
 
 std::optional<Command> CommandNamed(std::string_view Word) {
@@ -259,13 +276,9 @@ std::string UsageText() {
     for (const char Byte : Option.Help) Text += Byte == '\n' ? "\n" + Indent : std::string(1, Byte);
     Text += '\n';
   }
-  Text +=
-      "\n"
-      "Exit status: 0 done; 1 check found a slip, or why met a malformed mask; 2\n"
-      "wrong usage; 3 the module is no module file, cannot be loaded or lacks an\n"
-      "export; 4 a PATH does not exist (the other rows are shown); 5 a folder could\n"
-      "not be listed (the other rows are shown); 6 why: the module answered a PATH\n"
-      "otherwise than explained.\n";
+  Text += "\nExit status:\n";
+  for (const ExitStatusRow& Each : ExitStatuses)
+    Text += "  " + std::to_string(Each.Status) + "  " + std::string(Each.Meaning) + "\n";
   return Text;
 }
 
@@ -275,7 +288,7 @@ bool ParseOptions(int Count, char** Arguments, Options& Out) {
   const CommandRow& Run = RowOf(Out.Run);
   for (const GivenOption& Option : Given) {
     if ((Option.Row->Commands & Run.Bit) == 0) {
-      Complain("unknown option " + Option.Written + (Run.Name.empty() ? std::string() : " for " + std::string(Run.Name)));
+      Complain(Option.Written + " goes with " + CommandsOf(Option.Row->Commands) + ", not with " + CommandName(Run));
       return false;
     }
     switch (Option.Row->Name) {
@@ -288,13 +301,16 @@ bool ParseOptions(int Count, char** Arguments, Options& Out) {
       case Key::Tsv: Out.Form = OutputForm::Tsv; break;
       case Key::Json: Out.Form = OutputForm::Json; break;
       case Key::Short: Out.Short = true; break;
+      case Key::All: Out.All = true; break;
       case Key::Flags: {
-        const char* End = Option.Value.data() + Option.Value.size();
-        const auto [Stop, Error] = std::from_chars(Option.Value.data(), End, Out.Flags);
-        if (Error != std::errc() || Stop != End) {
-          Complain("--flags takes a 32-bit integer, not \"" + Option.Value + "\"");
+        // Read as quorvel.ini reads its integers.
+        const std::optional<std::int32_t> Flags = ParseProfileInteger(Option.Value);
+        if (!Flags) {
+          Complain(Option.Written + " takes a 32-bit integer, decimal or 0x hexadecimal as in quorvel.ini, not \"" +
+                   Option.Value + "\"");
           return false;
         }
+        Out.Flags = *Flags;
         break;
       }
     }
@@ -306,7 +322,7 @@ bool ParseOptions(int Count, char** Arguments, Options& Out) {
     return false;
   }
   if (Out.Run != Command::Check && Out.Paths.empty()) {
-    Complain("no path given (try --help)");
+    Complain("no path given");
     return false;
   }
   return true;

@@ -19,6 +19,7 @@ struct Options {
   std::int32_t Flags = 1;
   OutputForm Form = OutputForm::Table;
   bool Short = false;  // why: one line for each path
+  bool All = false;    // every folder that cannot be listed, not the first few
   bool WantsHelp = false;
   bool WantsVersion = false;
   std::vector<std::string> Paths;

@@ -2,6 +2,7 @@
 // people, tab-separated values and JSON for scripts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,31 @@ struct Row {
 inline constexpr std::string_view OnDemandMarker = "<on demand>";
 std::string CellText(const FieldReply& Reply);
 
-// The whole output, header first. The table sets its cells in columns as a
-// terminal shows them (see Columns.h); in TSV a backslash, tab, line feed and
-// carriage return are written as \\, \t, \n and \r and every other byte
-// as it stands; JSON is an array of {"path": ..., "fields": {name: {"code":
-// n, "text": t}}} with "text" null unless the code is StringCode, and every
-// path, field name and text as JsonText writes it.
-std::string FormatRows(const std::vector<OfferedField>& Fields, const std::vector<Row>& Rows, OutputForm Form);
+// The rows on standard output, header first, each as soon as it is
+// answered where the form allows. The table sets its cells in columns as a
+// terminal shows them (see Columns.h), so it waits for the last row; there a
+// backslash of a name or a text is written "\\", so that no name reads as
+// another's escape (a path's separators on Windows, where no name holds
+// one, stay as they are). In TSV a backslash, tab, line feed and carriage
+// return are written as \\, \t, \n and \r and every other byte as it
+// stands; JSON is an array of {"path": ..., "fields": {name: {"code": n,
+// "text": t}}} with "text" null unless the code is StringCode, and every
+// path, field name and text as JsonText writes it, one element a line.
+struct RowsOutput {
+  const std::vector<OfferedField>& Fields;
+  OutputForm Form;
+  std::vector<Row> Kept{};  // the table's rows until the end
+  std::size_t Written = 0;  // JSON elements so far
+};
+
+// The header (TSV) or the opening (JSON).
+void BeginRows(RowsOutput& Out);
+// One row, written at once but in the table.
+void PutRow(RowsOutput& Out, Row Line);
+// The table, or the end of the JSON array. With no row a table shows
+// nothing, but TSV and JSON keep their form: a script gets the header, or
+// "[]".
+void EndRows(RowsOutput& Out);
 
 // Text as a TSV cell: a backslash, tab, line feed and carriage return are
 // written as \\, \t, \n and \r.

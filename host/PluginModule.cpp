@@ -6,6 +6,7 @@
 
 #include "config/PathText.h"
 #include "config/Profile.h"
+#include "plugin/PluginField.h"
 #include "platform/Platform.h"
 
 namespace quorvel::host {
@@ -127,6 +128,14 @@ std::vector<OfferedField> ListOfferedFields(const PluginModule& Plugin) {
     Fields.push_back({Index, BufferText(Name, sizeof Name), BufferText(Units, sizeof Units), Type});
   }
   return Fields;
+}
+
+OfferedField GroupFieldAmong(const std::vector<OfferedField>& Fields) {
+  for (const OfferedField& Field : Fields)
+    if (Field.Name == FieldNames[GroupField]) return Field;
+  for (const OfferedField& Field : Fields)
+    if (Field.Index == GroupField) return Field;
+  return {GroupField, {}, {}, 0};
 }
 
 FieldReply AskValue(const PluginModule& Plugin, const std::string& Path, std::int32_t FieldIndex,

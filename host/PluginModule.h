@@ -63,6 +63,11 @@ struct OfferedField {
 // The fields the module lists, asked by index from 0 until it answers 0.
 std::vector<OfferedField> ListOfferedFields(const PluginModule& Plugin);
 
+// The Group field among Fields: the one named as the module's field table
+// names it, else the one at that table's index of it, as a module of other
+// names may offer it; that index with no name when Fields holds neither.
+OfferedField GroupFieldAmong(const std::vector<OfferedField>& Fields);
+
 // The result codes the host gives a meaning to.
 inline constexpr std::int32_t StringCode = 8;
 inline constexpr std::int32_t EmptyCode = -3;

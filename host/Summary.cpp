@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "Check.h"
 #include "Columns.h"
 #include "ElapsedTicker.h"
 #include "HostSystem.h"
@@ -48,6 +47,8 @@ struct Tallies {
   std::map<std::pair<std::int32_t, std::string>, GroupTally> Answers;
   GroupTally NotAsked{{}, false};
   std::size_t Seen = 0;
+  std::size_t FoldersSeen = 0;
+  UnlistedFolders Unlisted{};
 
   // The entry at Path, or one that no path in the host's form names (null).
   void Count(const std::string* Path, EntryKind Kind, std::int64_t Size) {
@@ -64,9 +65,12 @@ struct Tallies {
         Tally->Bytes = AddSize(Tally->Bytes, Size);
         break;
       case EntryKind::Link: ++Tally->Links; break;
-      case EntryKind::Folder: ++Tally->Folders; break;
+      case EntryKind::Folder:
+        ++Tally->Folders;
+        ++FoldersSeen;
+        break;
     }
-    Ticker.Count(++Seen);
+    Ticker.Count(++Seen, FoldersSeen);
   }
 };
 
@@ -87,7 +91,6 @@ struct TreeCount {
     bool Named = true;
   };
   std::vector<Above> Branch{};
-  bool AllListed = true;
 
   // An entry's path: the folder's own and a separator, then its name.
   void BeginChildPath() {
@@ -125,35 +128,30 @@ struct TreeCount {
     BeginChildPath();
   }
 
-  // A folder that cannot be listed is named, with the system's reason.
+  // A folder that cannot be listed is kept for the report, with the
+  // system's reason.
   void Unlisted(SystemError Error) {
-    AllListed = false;
-    if (!Named) Complain("cannot list a folder below " + Shown + ", whose name the ANSI code page cannot hold");
-    else Complain("cannot list the folder " + Shown + ": " + SystemErrorText(Error));
+    if (!Named) Counted.Unlisted.Add(Shown, "the ANSI code page cannot hold its name", true);
+    else Counted.Unlisted.Add(Shown, SystemErrorText(Error));
   }
 };
 
 // Counts every entry below the folder Top through the module's own walk, so
 // that the bytes are those of the folder's total: links to folders are
 // followed, and each folder is walked once, however many links lead to it.
-// A folder that cannot be listed is named, and so is a walk that the system
-// had no room for, which ends there; the result is then false.
+// A folder that cannot be listed is kept in Counted.Unlisted, and a walk
+// that the system had no room for is named, and ends there; the result is
+// then false.
 bool CountTree(Tallies& Counted, const Place& Top) {
   TreeCount Tree{Counted, Top.Shown, Top.Full};
   Tree.BeginChildPath();
   try {
-    return WalkFolderTree(Top.Full.c_str(), std::move(Tree)).AllListed;
+    WalkFolderTree(Top.Full.c_str(), std::move(Tree));
+    return true;
   } catch (const WalkRanOut& Out) {
     Complain("the walk of " + Top.Shown + " ran out: " + SystemErrorText(Out.Error) + "; its counts are short");
     return false;
   }
-}
-
-// The index of the field named Name among Fields, else Otherwise.
-std::int32_t FieldIndex(const std::vector<OfferedField>& Fields, std::string_view Name, std::int32_t Otherwise) {
-  for (const OfferedField& Field : Fields)
-    if (Field.Name == Name) return Field.Index;
-  return Otherwise;
 }
 
 std::string GroupCell(const GroupTally& Tally) {
@@ -173,29 +171,24 @@ std::string SizeText(std::int64_t Bytes, const PluginSettings& Settings) {
   return std::to_string(Scaled.Count) + ' ' + Settings.UnitLabels[static_cast<std::size_t>(Scaled.UnitIndex)];
 }
 
-std::string Plural(std::size_t Number, const char* One, const char* Many) {
-  return std::to_string(Number) + ' ' + (Number == 1 ? One : Many);
-}
-
 }  // namespace
 
 SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plugin,
-                          const std::vector<std::string>& Folders, OutputForm Form) {
+                          const std::vector<std::string>& Folders, OutputForm Form, bool AllUnlisted) {
   const std::string ConfigPath = SettingsPathOf(ModulePath);
   const PluginSettings Settings = ReadPluginSettingsFrom(ConfigPath);
-  const std::int32_t GroupIndex = FieldIndex(ListOfferedFields(Plugin), "Group", GroupField);
+  const std::int32_t GroupIndex = GroupFieldAmong(ListOfferedFields(Plugin)).Index;
 
-  bool AllThere = true, AllListed = true;
-  ElapsedTicker Ticker(StandardErrorIsTerminal(), "entries seen");
+  bool AllThere = true, AllWalked = true;
+  ElapsedTicker Ticker(StandardErrorIsTerminal());
   Tallies Counted{Plugin, GroupIndex, Ticker, {}};
-  Ticker.Begin();
   for (const std::string& Path : Folders) {
     const Place Asked{Path, FullPath(Path)};
     if (!EntryExists(Asked.Full)) {
       Complain("no such file or folder: " + Path);
       AllThere = false;
     } else if (IsFolderPath(Asked.Full)) {
-      AllListed = CountTree(Counted, Asked) && AllListed;
+      AllWalked = CountTree(Counted, Asked) && AllWalked;
     } else {
       // A file given stands for itself, with the size that the Size column shows.
       const EntryKind Kind = IsLinkPath(Asked.Full) ? EntryKind::Link : EntryKind::File;
@@ -254,14 +247,15 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
     for (const GroupTally* Each : Rows)
       Lines.push_back({GroupCell(*Each), std::to_string(Each->Files), std::to_string(Each->Links),
                        std::to_string(Each->Folders), std::to_string(Each->Bytes), SizeText(Each->Bytes, Settings)});
-    Out = AlignedLines(Lines) + "\nIn all: " + Plural(All.Files, "file", "files") + ", " +
-          Plural(All.Links, "link", "links") + " and " + Plural(All.Folders, "folder", "folders") + ", " +
-          std::to_string(All.Bytes) + (All.Bytes == 1 ? " byte" : " bytes") + " (" + SizeText(All.Bytes, Settings) +
-          "), in " + Plural(Rows.size(), "Group", "Groups") + ".\n";
+    Out = AlignedLines(Lines) + "\nIn all: " + Count(All.Files, "file", "files") + ", " +
+          Count(All.Links, "link", "links") + " and " + Count(All.Folders, "folder", "folders") + ", " +
+          Count(static_cast<std::size_t>(All.Bytes), "byte", "bytes") + " (" + SizeText(All.Bytes, Settings) +
+          "), in " + Count(Rows.size(), "Group", "Groups") + ".\n";
   }
-  std::fwrite(Out.data(), 1, Out.size(), stdout);
-  std::fflush(stdout);
+  WriteOut(Out);
+  FlushOut();
 
+  ReportUnlisted(Counted.Unlisted, AllUnlisted);
   // What a row's Group means, where the table alone cannot tell.
   const auto Holds = [&](std::int32_t Code, const std::string& Text) { return Counted.Answers.contains({Code, Text}); };
   if (Form == OutputForm::Table) {
@@ -274,11 +268,10 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
     Complain("not asked: entries whose names (or folders' names) the ANSI code page cannot hold, so that no path "
              "of this host names them; their bytes count all the same");
   if (Holds(EmptyCode, ""))
-    if (const std::optional<std::string> Fault = FirstMalformedMask(ModulePath))
-      Complain("some entries have no Group: " + *Fault +
-               ", and one malformed mask fails every Group request; quorvel-host check names them all");
+    if (const std::optional<std::string> Hint = MalformedMaskHint(ModulePath))
+      Complain("some entries have no Group: " + *Hint);
   if (!AllThere) return SummaryOutcome::NoSuchPath;
-  return AllListed ? SummaryOutcome::Done : SummaryOutcome::Unlistable;
+  return Counted.Unlisted.Empty() && AllWalked ? SummaryOutcome::Done : SummaryOutcome::Unlistable;
 }
 
 }  // namespace quorvel::host

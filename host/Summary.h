@@ -27,8 +27,10 @@ enum class SummaryOutcome {
 // JSON). So the bytes of a folder are its total in the Size column, each
 // counted once in the Group of its file. Entries that no path in the host's
 // form can name (Windows: a name outside the ANSI code page, or below a
-// folder of such a name) are counted, but their Group is not asked.
+// folder of such a name) are counted, but their Group is not asked. The
+// folders that cannot be listed are told at the end, the first few of them
+// or, with AllUnlisted, every one.
 SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plugin,
-                          const std::vector<std::string>& Folders, OutputForm Form);
+                          const std::vector<std::string>& Folders, OutputForm Form, bool AllUnlisted);
 
 }  // namespace quorvel::host

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "HostSystem.h"
-#include "Messages.h"
 #include "platform/Platform.h"
 
 namespace quorvel::host {
@@ -41,21 +40,20 @@ void AppendChild(std::string& Folder, std::string_view Name) {
   Folder += Name;
 }
 
-bool WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&)>& Visit) {
+void WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&, bool IsOwnFolder)>& Visit,
+                 UnlistedFolders& Unlisted) {
   std::string Reason;
   std::optional<std::vector<ListedEntry>> Entries = ListEntries(Folder.Full, Reason);
   if (!Entries) {
-    Complain("cannot list the folder " + Folder.Shown + ": " + Reason);
-    return false;
+    Unlisted.Add(Folder.Shown, std::move(Reason));
+    return;
   }
   std::sort(Entries->begin(), Entries->end(), ComesBefore);
-  bool AllListed = true;
   for (const ListedEntry& Entry : *Entries) {
     const Place Child{ChildPath(Folder.Shown, Entry.Name), ChildPath(Folder.Full, Entry.Name)};
-    Visit(Child);
-    if (Recursive && Entry.IsOwnFolder) AllListed = WalkEntries(Child, true, Visit) && AllListed;
+    Visit(Child, Entry.IsOwnFolder);
+    if (Recursive && Entry.IsOwnFolder) WalkEntries(Child, true, Visit, Unlisted);
   }
-  return AllListed;
 }
 
 }  // namespace quorvel::host

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Messages.h"
+
 namespace quorvel::host {
 
 // A path to show or to ask about.
@@ -21,9 +23,10 @@ void AppendChild(std::string& Folder, std::string_view Name);
 
 // Hands each entry of Folder to Visit in panel order, each followed by its
 // own entries when Recursive; sub-folders reached through links are shown but
-// not entered, so a loop of links cannot make the walk endless. A folder that
-// cannot be listed is named on standard error with the system's reason, and
-// the result is then false.
-bool WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&)>& Visit);
+// not entered, so a loop of links cannot make the walk endless. Visit tells
+// whether the entry is a folder of its own. A folder that cannot be listed
+// is added to Unlisted with the system's reason.
+void WalkEntries(const Place& Folder, bool Recursive, const std::function<void(const Place&, bool IsOwnFolder)>& Visit,
+                 UnlistedFolders& Unlisted);
 
 }  // namespace quorvel::host

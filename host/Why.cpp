@@ -10,6 +10,7 @@
 #include "Columns.h"
 #include "HostSystem.h"
 #include "Json.h"
+#include "Messages.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
 #include "grouping/GroupValue.h"
@@ -252,8 +253,9 @@ std::string RuleText(const Explanation& Each) {
   return Rule + "group " + std::to_string(*Each.Winner + 1) + ", " + Quoted(Each.Groups[*Each.Winner].Name);
 }
 
-std::string ModuleText(const FieldReply& Module, const std::string& FieldName) {
-  return ReplyText(Module) + ", from field 0 (" + Quoted(FieldName) + ") of the loaded module";
+std::string ModuleText(const FieldReply& Module, const OfferedField& Field) {
+  return ReplyText(Module) + ", from field " + std::to_string(Field.Index) + " (" + Quoted(Field.Name) +
+         ") of the loaded module";
 }
 
 constexpr const char* DiffersText =
@@ -271,17 +273,16 @@ void AppendLine(std::string& Out, const std::string& Label, const std::string& T
 std::vector<std::string> CutTexts(const GroupCuts& Cuts) {
   std::vector<std::string> Texts;
   if (Cuts.GroupsLeftOut > 0)
-    Texts.push_back(std::to_string(Cuts.GroupsLeftOut) + (Cuts.GroupsLeftOut == 1 ? " group" : " groups") +
-                    " left out: the listing of [group] holds 16,384 bytes");
+    Texts.push_back(Count(Cuts.GroupsLeftOut, "group", "groups") + " left out: the listing of [group] holds 16,384 bytes");
   for (const GroupCuts::ShortList& Each : Cuts.ShortLists)
     Texts.push_back(Quoted(Each.Name) + ": its mask list is cut at 2,047 bytes, " +
                     (Each.MasksKept == 0 ? std::string("and no whole mask is left, so it is no group")
-                                         : std::to_string(Each.MasksKept) + " masks kept and " +
+                                         : Count(Each.MasksKept, "mask", "masks") + " kept and " +
                                                std::to_string(Each.MasksLost) + " lost"));
   return Texts;
 }
 
-std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
+std::string BlockOf(const Explanation& Each, const FieldReply& Module, const OfferedField& Field,
                     const GroupCuts& Cuts) {
   std::string Out = TerminalText(Each.Shown) + '\n';
   AppendLine(Out, "Asked as", Quoted(Each.Full));
@@ -312,12 +313,11 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const std
     for (const std::string& Text : CutTexts(Cuts)) AppendLine(Out, "Cut", Text);
     AppendLine(Out, "Rule", RuleText(Each));
     if (Each.Malformed > 0)
-      AppendLine(Out, "Malformed", std::to_string(Each.Malformed) + (Each.Malformed == 1 ? " mask" : " masks") +
-                                       " above: the request fails, so it gives no Group at all");
+      AppendLine(Out, "Malformed", Count(Each.Malformed, "mask", "masks") + " above: the request fails, so it gives no Group at all");
   }
   AppendLine(Out, "Answer", ReplyText(Each.Answer));
   const bool Same = SameReply(Each.Answer, Module);
-  AppendLine(Out, "Module", ModuleText(Module, FieldName) + (Same ? ": the same" : ""));
+  AppendLine(Out, "Module", ModuleText(Module, Field) + (Same ? ": the same" : ""));
   if (!Same) AppendLine(Out, "DIFFERS", DiffersText);
   return Out;
 }
@@ -403,7 +403,7 @@ Json JsonCuts(const GroupCuts& Cuts) {
   return Out;
 }
 
-Json JsonObject(const Explanation& Each, const FieldReply& Module, const std::string& FieldName,
+Json JsonObject(const Explanation& Each, const FieldReply& Module, const OfferedField& Field,
                 const std::string& ConfigPath, const GroupCuts& Cuts) {
   Json Out = Json::object();
   Out["path"] = JsonText(Each.Shown);
@@ -438,7 +438,7 @@ Json JsonObject(const Explanation& Each, const FieldReply& Module, const std::st
   Out["malformed"] = Each.Malformed;
   Out["answer"] = JsonReply(Each.Answer);
   Json Reply = Json::object();
-  Reply["field"] = JsonText(FieldName);
+  Reply["field"] = JsonText(Field.Name);
   Reply["code"] = Module.Code;
   Reply["text"] = Module.Code == StringCode ? JsonText(Module.Text) : Json(nullptr);
   Out["module"] = std::move(Reply);
@@ -456,8 +456,7 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
   // One reading of the file gives the settings and the cuts alike.
   GroupCuts Cuts;
   const PluginSettings Settings = PluginSettingsOf(ReadProfileFile(ConfigPath), Cuts);
-  const std::vector<OfferedField> Fields = ListOfferedFields(Plugin);
-  const std::string FieldName = !Fields.empty() ? Fields.front().Name : std::string();
+  const OfferedField GroupColumn = GroupFieldAmong(ListOfferedFields(Plugin));
 
   const bool AsJson = Form == WhyForm::Json;
   std::string Out;
@@ -471,21 +470,20 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
   bool AnyMalformed = false, AnyDiffers = false;
   for (const std::string& Path : Paths) {
     const Explanation Each = Explain(Path, Settings, LeadBytes);
-    const FieldReply Module = AskValue(Plugin, Each.Full, 0, 1);
+    const FieldReply Module = AskValue(Plugin, Each.Full, GroupColumn.Index, 1);
     AnyMalformed = AnyMalformed || Each.Malformed > 0;
     if (!SameReply(Each.Answer, Module)) {
       AnyDiffers = true;
       std::fprintf(stderr, "quorvel-host: %s: the module answers %s, the explanation %s\n",
                    TerminalText(Each.Shown).c_str(), ReplyText(Module).c_str(), ReplyText(Each.Answer).c_str());
     }
-    if (AsJson) Objects.push_back(JsonObject(Each, Module, FieldName, ConfigPath, Cuts));
+    if (AsJson) Objects.push_back(JsonObject(Each, Module, GroupColumn, ConfigPath, Cuts));
     else if (Form == WhyForm::Short) ShortLines.push_back(ShortLine(Each, Module));
-    else Out += '\n' + BlockOf(Each, Module, FieldName, Cuts);
+    else Out += '\n' + BlockOf(Each, Module, GroupColumn, Cuts);
   }
   if (AsJson) Out = JsonArrayLines(Objects);
   if (Form == WhyForm::Short) Out = AlignedLines(ShortLines);
-  std::fwrite(Out.data(), 1, Out.size(), stdout);
-  std::fflush(stdout);
+  WriteOut(Out);
   if (AnyDiffers) return WhyOutcome::ModuleDiffers;
   return AnyMalformed ? WhyOutcome::MalformedMask : WhyOutcome::Explained;
 }

@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -300,6 +301,10 @@ TEST_F(Host, RowsOfEveryListedFieldWithTotalsPutOffOrAskedAtOnce) {
                 "tree/photo.JPG\tPictures\t1023 b\t1 k\n"},
       {"flags 2 puts nothing off", {"--tsv", "--flags", "2", "tree/docs"}, Header + "tree/docs\t\t1 k\t2 k\n"},
       {"flags 1 named", {"--tsv", "--flags=1", "tree/docs"}, Header + "tree/docs\t\t<on demand>\t<on demand>\n"},
+      // The flags word is read as quorvel.ini reads integers.
+      {"flags in hexadecimal", {"--tsv", "--flags", "0x1", "tree/docs"}, Header + "tree/docs\t\t<on demand>\t<on demand>\n"},
+      {"flags of all bits", {"--tsv", "--flags", "0xFFFFFFFF", "tree/docs"}, Header + "tree/docs\t\t1 k\t2 k\n"},
+      {"flags with a sign", {"--tsv", "--flags", "-1", "tree/docs"}, Header + "tree/docs\t\t1 k\t2 k\n"},
       {"a file given with --list is its own row", {"--tsv", "-l", "tree/notes.txt"},
        Header + "tree/notes.txt\tTexts\t999 b\t999 b\n"},
       {"an empty folder lists nothing", {"--tsv", "-l", "tree/empty"}, Header},
@@ -364,10 +369,15 @@ TEST_F(Host, TsvAndJsonEscapeWhatNamesMayHold) {
             "\"Size (Hex)\":{\"code\":8,\"text\":\"0 b\"},\"Size (Dec)\":{\"code\":8,\"text\":\"0 b\"}}}\n"
             "]\n");
   // The table keeps one line per row: what a terminal does not show is
-  // written as its bytes' escapes.
+  // written as its bytes' escapes, and a backslash as "\\", so that the
+  // name "caf\xE9" and "caf" with the byte E9 show apart.
+  WriteFile(Root / "odd" / "caf\\xE9", "");
+  WriteFile(Root / "odd" / "caf\xE9", "");
   const ProgramRun Table = Ask({"-l", "odd"});
-  EXPECT_NE(Table.Out.find("odd/a\\x09b \"q\" c\\d\\x0Ae.txt  Texts"), std::string::npos) << Table.Out;
-  EXPECT_NE(Table.Out.find("odd/caf\xC3\xA9\\xFF.zip             Archives"), std::string::npos) << Table.Out;
+  EXPECT_NE(Table.Out.find("odd/a\\x09b \"q\" c\\\\d\\x0Ae.txt  Texts"), std::string::npos) << Table.Out;
+  EXPECT_NE(Table.Out.find("odd/caf\\\\xE9                  other"), std::string::npos) << Table.Out;
+  EXPECT_NE(Table.Out.find("odd/caf\xC3\xA9\\xFF.zip              Archives"), std::string::npos) << Table.Out;
+  EXPECT_NE(Table.Out.find("odd/caf\\xE9                   other"), std::string::npos) << Table.Out;
 }
 
 std::string TsvUnescaped(const std::string& Cell) {
@@ -455,7 +465,7 @@ TEST_F(Host, ElapsedTimeShowsOnATerminalWhileARequestIsSlowAndIsClearedAfter) {
   // The request takes 1.5 s: the line counts past one second on one line,
   // then blanks it out and returns to its start.
   EXPECT_EQ(Run.Err.substr(0, 5), "\r\xE2\x80\xA6 ") << Run.Err;
-  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 1."), std::string::npos) << Run.Err;
+  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 0 entries, 0 folders, 1."), std::string::npos) << Run.Err;
   EXPECT_EQ(Run.Err.find('\n'), std::string::npos) << Run.Err;
   const std::size_t Clear = Run.Err.rfind('\r', Run.Err.size() - 2);
   ASSERT_NE(Clear, std::string::npos);
@@ -1152,14 +1162,18 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
       {{"--module"}, 2, "quorvel-host: --module needs a value\n"},
       {{"check", "--module", Missing}, 3, "quorvel-host: no module at " + Missing},
       {{"check", "--module", Module, "tree"}, 2, "check takes no paths"},
-      {{"check", "--module", Module, "--list"}, 2, "unknown option --list for check"},
+      {{"check", "--module", Module, "--list"}, 2, "--list goes with the rows (quorvel-host PATH...), not with check\n"},
       {{"why", "--module", Module}, 2, "quorvel-host: no path given"},
-      {{"why", "--module", Module, "--list", "tree"}, 2, "unknown option --list for why"},
+      {{"why", "--module", Module, "--list", "tree"}, 2, "--list goes with the rows (quorvel-host PATH...), not with why\n"},
       {{"why", "--module", Missing, "tree"}, 3, "quorvel-host: no module at " + Missing},
-      {{"--module", Module, "--short", "tree"}, 2, "quorvel-host: unknown option --short\n"},
+      // An option of another command names the command that it goes with.
+      {{"--module", Module, "--short", "tree"}, 2, "quorvel-host: --short goes with why, not with the rows (quorvel-host PATH...)\n"},
+      {{"check", "--module", Module, "--tsv"}, 2, "quorvel-host: --tsv goes with the rows (quorvel-host PATH...) and summary, not with check\n"},
+      {{"--module", Module, "--flags", "2147483648", "tree"}, 2, "--flags takes a 32-bit integer, decimal or 0x hexadecimal as in quorvel.ini, not \"2147483648\"\n"},
+      {{"--module", Module, "--flags", "0x1g", "tree"}, 2, "--flags takes a 32-bit integer"},
       {{"--module", Module, "-lx", "tree"}, 2, "quorvel-host: unknown option -x in -lx\n"},
       {{"--module", Module, "--list=1", "tree"}, 2, "quorvel-host: --list takes no value\n"},
-      {{"summary", "--module", Module, "--totals", "tree"}, 2, "unknown option --totals for summary"},
+      {{"summary", "--module", Module, "--totals", "tree"}, 2, "--totals goes with the rows (quorvel-host PATH...), not with summary\n"},
       {{"why", "--module", Module, "--short", "--json", "tree"}, 2, "why takes --json or --short, not both"},
       // One output form at a time, whatever the order.
       {{"why", "--module", Module, "--json", "--short", "tree"}, 2, "why takes --json or --short, not both"},
@@ -1177,7 +1191,75 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
     EXPECT_EQ(Run.ExitCode, C.ExitCode);
     EXPECT_NE(Run.Err.find(C.Message), std::string::npos) << Run.Err;
     EXPECT_EQ(Run.Out, "");
+    // Wrong usage gives one hint, after the message.
+    if (C.ExitCode == 2) EXPECT_TRUE(Run.Err.ends_with("\nTry quorvel-host --help.\n")) << Run.Err;
+    EXPECT_EQ(Run.Err.find("try --help"), std::string::npos) << Run.Err;
+    if (C.ExitCode == 2) EXPECT_EQ(std::count(Run.Err.begin(), Run.Err.end(), '\n'), 2) << Run.Err;
   }
+}
+
+#if !defined(_WIN32)
+// Runs Program with standard output on /dev/full, or with ClosedPipe on a
+// pipe whose reader has gone, SIGPIPE ignored as a script runner may leave
+// it; standard error is caught in a file.
+ProgramRun RunWithOutputLost(const std::string& Program, const std::vector<std::string>& Arguments,
+                             const fs::path& Folder, bool ClosedPipe) {
+  const fs::path ErrPath = Folder / "host-err.txt";
+  std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
+  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+  Argv.push_back(nullptr);
+  int Pipe[2] = {-1, -1};
+  if (ClosedPipe && pipe(Pipe) != 0) return {};
+  if (ClosedPipe) close(Pipe[0]);
+  ProgramRun Run;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    const int Out = ClosedPipe ? Pipe[1] : open("/dev/full", O_WRONLY);
+    const int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (Out < 0 || Err < 0 || chdir(Folder.c_str()) != 0) _exit(127);
+    dup2(Out, 1);
+    dup2(Err, 2);
+    signal(SIGPIPE, SIG_IGN);  // kept across execv
+    setenv("LC_ALL", "C.UTF-8", 1);
+    alarm(60);
+    execv(Program.c_str(), Argv.data());
+    _exit(127);
+  }
+  if (ClosedPipe) close(Pipe[1]);
+  int Status = 0;
+  if (Child > 0 && waitpid(Child, &Status, 0) == Child && WIFEXITED(Status)) Run.ExitCode = WEXITSTATUS(Status);
+  Run.Err = ReadWhole(ErrPath);
+  return Run;
+}
+#endif
+
+// Output that never reaches its file is an error of every command, told once
+// with the system's reason; the exit status says so.
+TEST_F(Host, EveryCommandFailsWhenItsOutputIsLost) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "/dev/full and SIGPIPE are POSIX fixtures";
+#else
+  UseExampleSettings();
+  const std::vector<std::vector<std::string>> Commands = {
+      {"--help"}, {"--version"}, {"-m", Module, "tree"}, {"-m", Module, "--json", "-r", "tree"},
+      {"-m", Module, "--tsv", "-r", "tree"}, {"-m", Module, "-l", "tree"}, {"check", "-m", Module},
+      {"check", "-m", Module, "--json"}, {"why", "-m", Module, "example/readme.tar.gz"},
+      {"why", "-m", Module, "--json", "tree"}, {"summary", "-m", Module, "tree"}, {"summary", "-m", Module, "--tsv", "tree"},
+  };
+  for (const bool ClosedPipe : {false, true}) {
+    for (const std::vector<std::string>& Arguments : Commands) {
+      SCOPED_TRACE(Arguments.front() + " " + Arguments.back() + (ClosedPipe ? ", closed pipe" : ", full disk"));
+      const ProgramRun Run = RunWithOutputLost(SystemPath(QUORVEL_HOST_PROGRAM), Arguments, Root, ClosedPipe);
+      EXPECT_EQ(Run.ExitCode, 7);
+      const std::string Message = std::string("quorvel-host: cannot write standard output: ") +
+                                  (ClosedPipe ? "Broken pipe" : "No space left on device") + "\n";
+      EXPECT_NE(Run.Err.find(Message), std::string::npos) << Run.Err;
+      EXPECT_EQ(Run.Err.find("cannot write"), Run.Err.rfind("cannot write")) << Run.Err;
+    }
+  }
+  // The usage text names the status.
+  EXPECT_NE(RunHost({"--help"}).Out.find("\n  7  standard output could not be written"), std::string::npos);
+#endif
 }
 
 // The first bytes of a module built for the other system: a Windows DLL on
@@ -1987,7 +2069,7 @@ TEST_F(Host, SummaryShowsItsProgressOnATerminal) {
   // The fixture's Group is "text" for both.
   EXPECT_EQ(Run.Out, "Group\tFiles\tLinks\tFolders\tBytes\ntext\t2\t0\t0\t0\n");
   EXPECT_EQ(Run.Err.substr(0, 5), "\r\xE2\x80\xA6 ") << Run.Err;
-  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 entries seen: 1, 1."), std::string::npos) << Run.Err;
+  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 1 entry, 0 folders, 1."), std::string::npos) << Run.Err;
   const std::string& Shown = Run.Err;
   ASSERT_GE(Shown.size(), 2u);
   const std::size_t Clear = Shown.rfind('\r', Shown.size() - 2);
