@@ -72,8 +72,9 @@ int Run(const Options& Given) {
     return ExitModule;
   }
   if (Given.Run == Command::Why) {
-    const WhyForm Form = Given.Short ? WhyForm::Short : Given.Form == OutputForm::Json ? WhyForm::Json : WhyForm::Blocks;
-    switch (RunWhy(*ModulePath, Opening.Module, Given.Paths, Form)) {
+    const WhyChoice Choice{Given.Short ? WhyForm::Short : Given.Form == OutputForm::Json ? WhyForm::Json : WhyForm::Blocks,
+                           Given.All, Given.Group};
+    switch (RunWhy(*ModulePath, Opening.Module, Given.Paths, Choice)) {
       case WhyOutcome::Explained: return ExitFine;
       case WhyOutcome::MalformedMask: return ExitSlip;
       case WhyOutcome::ModuleDiffers: return ExitModuleDiffers;

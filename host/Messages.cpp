@@ -17,7 +17,7 @@ void Complain(const std::string& Message) {
   std::fprintf(stderr, "quorvel-host: %s\n", TerminalText(Message).c_str());
 }
 
-std::string Count(std::size_t Number, std::string_view One, std::string_view Many) {
+std::string Count(std::uint64_t Number, std::string_view One, std::string_view Many) {
   return std::to_string(Number) + ' ' + std::string(Number == 1 ? One : Many);
 }
 

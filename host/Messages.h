@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace quorvel::host {
 void Complain(const std::string& Message);
 
 // "1 file", "2 files": Number and the word that goes with it.
-std::string Count(std::size_t Number, std::string_view One, std::string_view Many);
+std::string Count(std::uint64_t Number, std::string_view One, std::string_view Many);
 
 // ---- Exit statuses ---------------------------------------------------------
 

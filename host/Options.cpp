@@ -34,7 +34,7 @@ constexpr CommandRow Commands[] = {
     {Command::Summary, "summary", "FOLDER...", ForSummary},
 };
 
-enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, All, Help, Version };
+enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, All, Group, Help, Version };
 
 // One option of the command line. Options of one Choice decide one thing,
 // so no two of them go together: the output forms are one choice, which the
@@ -59,12 +59,15 @@ constexpr OptionRow Table[] = {
     {Key::Recursive, "--recursive", 'r', {}, "like --list, and every sub-folder's entries below it", ForValues, {}},
     {Key::Totals, "--totals", 't', {}, "ask for folder totals at once (the flags word 0)", ForValues, {}},
     {Key::Flags, "--flags", 0, "N",
-     "ask with the flags word N (default 1: folder totals are\nput off and show as <on demand>)", ForValues, {}},
+     "ask with the flags word N, decimal or 0x hexadecimal (default\n1: folder totals are put off and show as <on demand>)", ForValues, {}},
     {Key::Json, "--json", 0, {}, "JSON: rows with each field's code and text; with check,\nwhy and summary what they show",
      ForEvery, FormChoice},
     {Key::Tsv, "--tsv", 0, {}, "tab-separated values (\\\\, \\t, \\n, \\r escaped)", ForValues | ForSummary, FormChoice},
     {Key::Short, "--short", 0, {}, "why: one line for each PATH, its group and what won it", ForWhy, FormChoice},
-    {Key::All, "--all", 'a', {}, "name every folder that cannot be listed, not the first few", ForValues | ForSummary, {}},
+    {Key::All, "--all", 'a', {},
+     "why: every mask of every group, and why each that does not\nfit misses; rows and summary: every folder that cannot be\nlisted, not the first few",
+     ForValues | ForWhy | ForSummary, {}},
+    {Key::Group, "--group", 'g', "NAME", "why: every mask of the group NAME, as --all shows them", ForWhy, {}},
     {Key::Help, "--help", 'h', {}, "this text", ForEvery, {}},
     {Key::Version, "--version", 0, {}, "the version of quorvel this host was built with", ForEvery, {}},
 };
@@ -255,12 +258,13 @@ std::string UsageText() {
       "one row for each PATH. `check` prints the settings in the quorvel.ini beside\n"
       "the module as a value request reads them, and names every likely slip in\n"
       "the file with its line. `why` shows, for each PATH, what the Group field\n"
-      "does with it: the folder test, the text matched, every mask of every group\n"
-      "with its verdict, the rule that picks the group, and the module's own answer\n"
-      "beside it. `summary` walks each FOLDER's whole tree as the module's folder\n"
-      "total does, asks the module for the Group of every entry and shows, for\n"
-      "each group, its files, links, folders and bytes, the most bytes first; the\n"
-      "bytes in all are the Size column's total.\n"
+      "does with it: the answer beside the module's own, the rule that picks the\n"
+      "group, the folder test and the text matched, and each group in one line\n"
+      "(with --all or --group, every mask with its verdict). `summary` walks\n"
+      "each FOLDER's whole tree as the module's folder total does, asks the\n"
+      "module for the Group of every entry and shows, for each group, its files,\n"
+      "links, folders and bytes, the most bytes first; the bytes in all are the\n"
+      "Size column's total.\n"
       "\n"
       "Options may stand before or after the command, and short ones combine\n"
       "(-rt). A PATH named check, why or summary is written ./check, or after --.\n"
@@ -302,6 +306,7 @@ bool ParseOptions(int Count, char** Arguments, Options& Out) {
       case Key::Json: Out.Form = OutputForm::Json; break;
       case Key::Short: Out.Short = true; break;
       case Key::All: Out.All = true; break;
+      case Key::Group: Out.Group = Option.Value; break;
       case Key::Flags: {
         // Read as quorvel.ini reads its integers.
         const std::optional<std::int32_t> Flags = ParseProfileInteger(Option.Value);

@@ -19,7 +19,8 @@ struct Options {
   std::int32_t Flags = 1;
   OutputForm Form = OutputForm::Table;
   bool Short = false;  // why: one line for each path
-  bool All = false;    // every folder that cannot be listed, not the first few
+  bool All = false;    // why: every mask; rows and summary: every folder that cannot be listed
+  std::string Group;   // why: the group whose every mask is shown; empty for none
   bool WantsHelp = false;
   bool WantsVersion = false;
   std::vector<std::string> Paths;

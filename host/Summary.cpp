@@ -216,6 +216,22 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
     All.Bytes = AddSize(All.Bytes, Each->Bytes);
   }
 
+  // What a row's Group means, where the table alone cannot tell: in the
+  // table's report, once; the hints that matter to a script go to standard
+  // error with TSV and JSON.
+  const auto Holds = [&](std::int32_t Code, const std::string& Text) { return Counted.Answers.contains({Code, Text}); };
+  std::vector<std::string> Notes, Hints;
+  if (Holds(StringCode, "") && !Settings.GroupFolders)
+    Notes.push_back("\"\": the empty Group, which every folder gets while \"directory\" is off");
+  if (Holds(StringCode, Settings.FallbackGroup))
+    Notes.push_back(Quoted(Settings.FallbackGroup) + ": the fallback from \"last\", for whatever fits no group");
+  if (AnyNotAsked)
+    Hints.push_back("not asked: entries whose names (or folders' names) the ANSI code page cannot hold, so that no "
+                    "path of this host names them; their bytes count all the same");
+  if (Holds(EmptyCode, ""))
+    if (const std::optional<std::string> Hint = MalformedMaskHint(ModulePath))
+      Hints.push_back("some entries have no Group: " + *Hint);
+
   std::string Out;
   if (Form == OutputForm::Json) {
     Json Groups = Json::array();
@@ -249,27 +265,17 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
                        std::to_string(Each->Folders), std::to_string(Each->Bytes), SizeText(Each->Bytes, Settings)});
     Out = AlignedLines(Lines) + "\nIn all: " + Count(All.Files, "file", "files") + ", " +
           Count(All.Links, "link", "links") + " and " + Count(All.Folders, "folder", "folders") + ", " +
-          Count(static_cast<std::size_t>(All.Bytes), "byte", "bytes") + " (" + SizeText(All.Bytes, Settings) +
+          Count(static_cast<std::uint64_t>(All.Bytes), "byte", "bytes") + " (" + SizeText(All.Bytes, Settings) +
           "), in " + Count(Rows.size(), "Group", "Groups") + ".\n";
+    for (const std::string& Note : Notes) Out += TerminalText(Note) + ".\n";
+    for (const std::string& Hint : Hints) Out += TerminalText(Hint) + ".\n";
   }
   WriteOut(Out);
   FlushOut();
 
   ReportUnlisted(Counted.Unlisted, AllUnlisted);
-  // What a row's Group means, where the table alone cannot tell.
-  const auto Holds = [&](std::int32_t Code, const std::string& Text) { return Counted.Answers.contains({Code, Text}); };
-  if (Form == OutputForm::Table) {
-    if (Holds(StringCode, "") && !Settings.GroupFolders)
-      Complain("\"\": the empty Group, which every folder gets while \"directory\" is off");
-    if (Holds(StringCode, Settings.FallbackGroup))
-      Complain(Quoted(Settings.FallbackGroup) + ": the fallback from \"last\", for whatever fits no group");
-  }
-  if (AnyNotAsked)
-    Complain("not asked: entries whose names (or folders' names) the ANSI code page cannot hold, so that no path "
-             "of this host names them; their bytes count all the same");
-  if (Holds(EmptyCode, ""))
-    if (const std::optional<std::string> Hint = MalformedMaskHint(ModulePath))
-      Complain("some entries have no Group: " + *Hint);
+  if (Form != OutputForm::Table)
+    for (const std::string& Hint : Hints) Complain(Hint);
   if (!AllThere) return SummaryOutcome::NoSuchPath;
   return Counted.Unlisted.Empty() && AllWalked ? SummaryOutcome::Done : SummaryOutcome::Unlistable;
 }

@@ -322,6 +322,77 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const Off
   return Out;
 }
 
+// A group in one line's words: the masks that fit it, none, or the one that
+// is malformed.
+std::string GroupVerdictText(const GroupReading& Group) {
+  std::string Fitting, Faults;
+  for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex) {
+    const MaskReading& Mask = Group.Masks[MaskIndex];
+    if (Mask.Verdict == MaskVerdict::Fits) Fitting += (Fitting.empty() ? "fits " : ", ") + Quoted(Mask.Mask);
+    if (Mask.Verdict == MaskVerdict::Malformed)
+      Faults += (Faults.empty() ? "" : "; ") + std::string("MALFORMED: mask ") + std::to_string(MaskIndex + 1) + " " +
+                Quoted(Mask.Mask) + ", " + Mask.Fault;
+  }
+  const std::string Verdict = Fitting.empty() ? "none fits" : Fitting;
+  return Faults.empty() ? Verdict : Verdict + "; " + Faults;
+}
+
+// The brief block: the answer and the rule that gave it first, then each
+// group in one line, and the masks of the group Named (when one is) below
+// its own.
+std::string BriefBlockOf(const Explanation& Each, const FieldReply& Module, const OfferedField& Field,
+                         const GroupCuts& Cuts, const std::string& Named) {
+  std::string Out = TerminalText(Each.Shown) + '\n';
+  const bool Same = SameReply(Each.Answer, Module);
+  AppendLine(Out, "Answer", ReplyText(Each.Answer) + (Same ? "; the module's field " + std::to_string(Field.Index) +
+                                                                 " (" + Quoted(Field.Name) + ") answers the same"
+                                                           : ""));
+  if (!Same) {
+    AppendLine(Out, "Module", ModuleText(Module, Field));
+    AppendLine(Out, "DIFFERS", DiffersText);
+  }
+  if (!Each.Matched) {
+    AppendLine(Out, "Rule", FolderTestText(Each));
+    return Out;
+  }
+  AppendLine(Out, "Rule", RuleText(Each));
+  if (Each.Malformed > 0)
+    AppendLine(Out, "Malformed", Count(Each.Malformed, "mask", "masks") + ": the request fails, so it gives no Group at all");
+  AppendLine(Out, "Folder test", FolderTestText(Each));
+  if (Each.Groups.empty()) AppendLine(Out, "Groups", "none in [group]");
+  // "1. "Name"": the numbers padded, so that the names begin in one column.
+  const std::size_t NumberWidth = std::to_string(Each.Groups.size()).size() + 2;
+  std::vector<Cells> Lines;
+  for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
+    const GroupReading& Group = Each.Groups[GroupIndex];
+    std::string Number = std::to_string(GroupIndex + 1) + ".";
+    Number.resize(NumberWidth, ' ');
+    Lines.push_back({GroupIndex == 0 ? "Groups" : "", Number + Quoted(Group.Name), GroupVerdictText(Group)});
+  }
+  std::vector<std::size_t> Widths = ColumnWidths(Lines);
+  if (!Widths.empty()) Widths[0] = 11;  // as AppendLine's labels
+  // The named group's masks, set in columns of their own.
+  std::vector<Cells> NamedMasks;
+  for (const GroupReading& Group : Each.Groups)
+    if (Group.Name == Named)
+      for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex)
+        NamedMasks.push_back({"mask " + std::to_string(MaskIndex + 1), Quoted(Group.Masks[MaskIndex].Mask),
+                              VerdictText(Group.Masks[MaskIndex])});
+  const std::vector<std::size_t> MaskWidths = ColumnWidths(NamedMasks);
+  const std::string MaskIndent(2 + 11 + 2 + NumberWidth, ' ');
+  for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
+    Out += AlignedLine(Lines[GroupIndex], Widths, "  ");
+    const GroupReading& Group = Each.Groups[GroupIndex];
+    if (Group.Name != Named) continue;
+    for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex)
+      Out += AlignedLine({"mask " + std::to_string(MaskIndex + 1), Quoted(Group.Masks[MaskIndex].Mask),
+                          VerdictText(Group.Masks[MaskIndex])},
+                         MaskWidths, MaskIndent);
+  }
+  for (const std::string& Text : CutTexts(Cuts)) AppendLine(Out, "Cut", Text);
+  return Out;
+}
+
 // The short form: the path, its Group, and the mask that won it, the
 // fallback, or why there is none.
 Cells ShortLine(const Explanation& Each, const FieldReply& Module) {
@@ -449,7 +520,8 @@ Json JsonObject(const Explanation& Each, const FieldReply& Module, const Offered
 }  // namespace
 
 WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
-                  WhyForm Form) {
+                  const WhyChoice& Choice) {
+  const WhyForm Form = Choice.Form;
   const LeadByteSet& LeadBytes = UserLeadBytes();
   // The settings that the module reads: the file beside it.
   const std::string ConfigPath = SettingsPathOf(ModulePath);
@@ -467,6 +539,10 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
     if (!EntryExists(ConfigPath))
       Out += "          (no such file: every key has its default, and there are no groups)\n";
   }
+  const bool GroupThere = std::any_of(Settings.Groups.begin(), Settings.Groups.end(),
+                                      [&](const GroupEntry& Group) { return Group.Name == Choice.Group; });
+  if (!Choice.Group.empty() && !GroupThere && Form == WhyForm::Blocks)
+    Complain("no group " + Quoted(Choice.Group) + " in " + ConfigPath + ", so no group's masks are shown one by one");
   bool AnyMalformed = false, AnyDiffers = false;
   for (const std::string& Path : Paths) {
     const Explanation Each = Explain(Path, Settings, LeadBytes);
@@ -479,7 +555,8 @@ WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, con
     }
     if (AsJson) Objects.push_back(JsonObject(Each, Module, GroupColumn, ConfigPath, Cuts));
     else if (Form == WhyForm::Short) ShortLines.push_back(ShortLine(Each, Module));
-    else Out += '\n' + BlockOf(Each, Module, GroupColumn, Cuts);
+    else if (Choice.EveryMask) Out += '\n' + BlockOf(Each, Module, GroupColumn, Cuts);
+    else Out += '\n' + BriefBlockOf(Each, Module, GroupColumn, Cuts, Choice.Group);
   }
   if (AsJson) Out = JsonArrayLines(Objects);
   if (Form == WhyForm::Short) Out = AlignedLines(ShortLines);

@@ -22,11 +22,21 @@ enum class WhyForm {
   Short,   // one line for each path: its group and what won it
 };
 
+struct WhyChoice {
+  WhyForm Form = WhyForm::Blocks;
+  // Blocks: every mask of every group with its verdict, and the near misses
+  // of those that do not fit; otherwise each group in one line, and the
+  // masks of the group named Group (when one is) below it.
+  bool EveryMask = false;
+  std::string Group;
+};
+
 // Explains each of Paths (as the user wrote them; the module is asked with
 // their full paths) under the quorvel.ini beside ModulePath, asks Plugin for
-// field 0 of each, and prints them to standard output in Form. Paths that
+// the Group field of each, and prints them to standard output as Choice
+// says. Paths that
 // name nothing are explained too, as the Group field takes them: as files.
 WhyOutcome RunWhy(const std::string& ModulePath, const PluginModule& Plugin, const std::vector<std::string>& Paths,
-                  WhyForm Form);
+                  const WhyChoice& Choice);
 
 }  // namespace quorvel::host

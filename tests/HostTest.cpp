@@ -473,6 +473,50 @@ TEST_F(Host, ElapsedTimeShowsOnATerminalWhileARequestIsSlowAndIsClearedAfter) {
   EXPECT_GE(Run.Err.size() - Clear - 2, 7u);
 }
 
+// TSV and JSON put each row out as soon as it is answered: the row before a
+// slow request can be read while that request still runs.
+TEST_F(Host, TsvAndJsonWriteEachRowAsItIsAnswered) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "read through a pipe while the host runs: a POSIX fixture";
+#else
+  const std::string ModuleCopy = CopyRepliesModule({"a-text", "slow"});
+  for (const std::string Form : {"--tsv", "--json"}) {
+    SCOPED_TRACE(Form);
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    const std::string Program = SystemPath(QUORVEL_HOST_PROGRAM);
+    const pid_t Child = fork();
+    if (Child == 0) {
+      dup2(Pipe[1], 1);
+      close(Pipe[0]);
+      if (chdir(Root.c_str()) != 0) _exit(127);
+      execl(Program.c_str(), Program.c_str(), "--module", ModuleCopy.c_str(), Form.c_str(), "-l", "codes", nullptr);
+      _exit(127);
+    }
+    close(Pipe[1]);
+    // Up to the end of the first row: its line feed in TSV, its object's
+    // last brace in JSON (the comma before the next comes with the next).
+    const std::string RowEnd = Form == "--tsv" ? "\n" : "}}}";
+    std::string Got;
+    char Byte;
+    const auto FirstRowRead = [&] {
+      const std::size_t Row = Got.find("a-text");
+      return Row != std::string::npos && Got.find(RowEnd, Row) != std::string::npos;
+    };
+    while (!FirstRowRead() && read(Pipe[0], &Byte, 1) == 1) Got += Byte;
+    int Status = 0;
+    EXPECT_EQ(waitpid(Child, &Status, WNOHANG), 0) << "the host had ended before its first row was read";
+    EXPECT_NE(Got.find("a-text"), std::string::npos) << Got;
+    EXPECT_EQ(Got.find("slow"), std::string::npos) << Got;
+    while (read(Pipe[0], &Byte, 1) == 1) Got += Byte;
+    close(Pipe[0]);
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    EXPECT_NE(Got.find("slow"), std::string::npos) << Got;
+  }
+#endif
+}
+
 TEST_F(Host, ModuleBesideTheHostIsTheDefault) {
   const ProgramRun Run = RunHost({"--tsv", "tree/Makefile"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
@@ -591,7 +635,7 @@ std::string WhyBlockOf(const std::string& Out, const std::string& Shown) {
 
 TEST_F(Host, WhyExplainsAFileThatTheLastOfTwoGroupsTakes) {
   UseExampleSettings();
-  const ProgramRun Run = AskWhy({"example/readme.tar.gz"});
+  const ProgramRun Run = AskWhy({"--all", "example/readme.tar.gz"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
   EXPECT_EQ(Run.Err, "");
   const std::vector<std::string> Blocks = WhyBlocks(Run.Out);
@@ -641,7 +685,7 @@ TEST_F(Host, WhyExplainsAFileThatTheLastOfTwoGroupsTakes) {
 
 TEST_F(Host, WhyExplainsAFolderWhileDirectoryIsOffAndOn) {
   UseExampleSettings({{"directory=1", "directory=0"}});
-  const ProgramRun Off = AskWhy({"example/docs"});
+  const ProgramRun Off = AskWhy({"--all", "example/docs"});
   EXPECT_EQ(Off.ExitCode, 0) << Off.Err;
   const std::string OffBlock = WhyBlockOf(Off.Out, WithSeparators("example/docs"));
   // No mask is tried, so nothing else is said.
@@ -656,7 +700,7 @@ TEST_F(Host, WhyExplainsAFolderWhileDirectoryIsOffAndOn) {
   // first group that fits, a file the last.
   fs::remove_all(Root / "example");
   UseExampleSettings({{"Source folders=*\\src;*/src", "Source folders=*\\src;*/src\nEverything=*"}});
-  const ProgramRun On = AskWhy({"example/src", "example/docs", "example/src/main.c"});
+  const ProgramRun On = AskWhy({"--all", "example/src", "example/docs", "example/src/main.c"});
   EXPECT_EQ(On.ExitCode, 0) << On.Err;
   const std::string Src = WhyBlockOf(On.Out, WithSeparators("example/src"));
   const std::string Asked = AskedAs(Src);
@@ -686,7 +730,7 @@ TEST_F(Host, WhyExplainsAFolderWhileDirectoryIsOffAndOn) {
 TEST_F(Host, WhyNamesBlanksAtTheEndsOfAMask) {
   // A blank after ";" and a tab before it, both kept inside the value.
   UseExampleSettings({{"Pictures=*.jpg;*.jpeg;*.png;*.gif", "Pictures=*.jpg\t;*.jpeg; *.png;*.gif"}});
-  const ProgramRun Run = AskWhy({"example/pictures/logo.png", "example/pictures/holiday.JPG"});
+  const ProgramRun Run = AskWhy({"--all", "example/pictures/logo.png", "example/pictures/holiday.JPG"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
   const std::string Logo = WhyBlockOf(Run.Out, WithSeparators("example/pictures/logo.png"));
   for (const char* Line : {
@@ -714,7 +758,7 @@ TEST_F(Host, WhyKeepsADoubleByteCharacterWholeInTheNamePart) {
     GTEST_SKIP() << "needs an ANSI code page in which 0x95 begins a double-byte character";
   UseExampleSettings();
   const std::string Name = "\x95\x5C.txt";  // a kanji whose second byte is "\", then ".txt"
-  const ProgramRun Run = AskWhy({"example/" + Name});
+  const ProgramRun Run = AskWhy({"--all", "example/" + Name});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
   const std::string Block = WhyBlockOf(Run.Out, WithSeparators("example/") + Name);
   for (const std::string& Line : {
@@ -730,7 +774,7 @@ TEST_F(Host, WhyKeepsADoubleByteCharacterWholeInTheNamePart) {
 TEST_F(Host, WhyShowsThatAMalformedMaskLeavesNoGroupButNotForUngroupedFolders) {
   UseExampleSettings({{"Archives=*.zip;*.7z;*.tar.gz", "Archives=*.zip;*.7z;*.tar.gz;[]"}, {"directory=1", "directory=0"}});
   // Pictures fits before the malformed mask is reached; the request fails all the same.
-  const ProgramRun File = AskWhy({"example/pictures/holiday.JPG"});
+  const ProgramRun File = AskWhy({"--all", "example/pictures/holiday.JPG"});
   EXPECT_EQ(File.ExitCode, 1) << File.Err;
   const std::string Block = WhyBlockOf(File.Out, WithSeparators("example/pictures/holiday.JPG"));
   for (const char* Line : {
@@ -747,7 +791,7 @@ TEST_F(Host, WhyShowsThatAMalformedMaskLeavesNoGroupButNotForUngroupedFolders) {
     EXPECT_NE(Block.find(Line), std::string::npos) << Line << "\nin\n" << Block;
 
   // While "directory" is off a folder is answered before any mask is tried.
-  const ProgramRun Folder = AskWhy({"example/pictures"});
+  const ProgramRun Folder = AskWhy({"--all", "example/pictures"});
   EXPECT_EQ(Folder.ExitCode, 0) << Folder.Err;
   EXPECT_EQ(Folder.Out.find("MALFORMED"), std::string::npos) << Folder.Out;
   EXPECT_NE(Folder.Out.find("  Answer       \"\" (code 8)\n"), std::string::npos) << Folder.Out;
@@ -757,7 +801,7 @@ TEST_F(Host, WhySaysWhenTheModuleAnswersOtherwise) {
   // The fixture module answers "text" and chosen codes, whatever its
   // settings; without a quorvel.ini beside it every file gets "z".
   const std::string ModuleCopy = CopyRepliesModule({"d-text", "a-empty"});
-  const ProgramRun Run = RunHost({"why", "--module", ModuleCopy, WithSeparators("codes/d-text"), WithSeparators("codes/a-empty")});
+  const ProgramRun Run = RunHost({"why", "--all", "--module", ModuleCopy, WithSeparators("codes/d-text"), WithSeparators("codes/a-empty")});
   EXPECT_EQ(Run.ExitCode, 6);
   const std::string Text = WhyBlockOf(Run.Out, WithSeparators("codes/d-text"));
   EXPECT_NE(Text.find("  Groups       none in [group]\n"
@@ -776,7 +820,7 @@ TEST_F(Host, WhySaysWhenTheModuleAnswersOtherwise) {
 
   // Settings under which the explanation is "text" too: no DIFFERS line.
   WriteFile(fs::path(ModuleCopy).parent_path() / "quorvel.ini", "[config]\nlast=text\n");
-  const ProgramRun Same = RunHost({"why", "--module", ModuleCopy, WithSeparators("codes/d-text")});
+  const ProgramRun Same = RunHost({"why", "--all", "--module", ModuleCopy, WithSeparators("codes/d-text")});
   EXPECT_EQ(Same.ExitCode, 0) << Same.Err;
   EXPECT_NE(Same.Out.find("  Module       \"text\" (code 8), from field 0 (\"Reply\") of the loaded module: the same\n"),
             std::string::npos) << Same.Out;
@@ -816,7 +860,7 @@ TEST_F(Host, WhyExplainsEveryRowOfTheExampleTree) {
   UseExampleSettings();
   const auto Rows = TsvCells(Ask({"--tsv", "-r", "example"}).Out);
   ASSERT_EQ(Rows.size(), 11u);  // the header and ten rows
-  std::vector<std::string> Arguments{"why", "--module", Module, "example"};
+  std::vector<std::string> Arguments{"why", "--all", "--module", Module, "example"};
   std::vector<std::pair<std::string, std::string>> Expected{{"example", "other"}};
   for (std::size_t Index = 1; Index < Rows.size(); ++Index) {
     Arguments.push_back(Rows[Index].at(0));
@@ -1125,7 +1169,7 @@ TEST_F(Host, TheLongestGroupNameIsShownWhole) {
   EXPECT_EQ(Check.ExitCode, 0) << Check.Err;
   EXPECT_NE(Check.Out.find("  1. \"" + Name + "\" = \"*.md\"\n"), std::string::npos);
 
-  const ProgramRun Why = AskWhy({Path});
+  const ProgramRun Why = AskWhy({"--all", Path});
   EXPECT_EQ(Why.ExitCode, 0) << Why.Err;
   EXPECT_NE(Why.Out.find("  Answer       \"" + Name + "\" (code 8)\n"
                          "  Module       \"" + Name + "\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n"),
@@ -1741,6 +1785,59 @@ TEST_F(Host, AFolderThatCannotBeListedIsNamedWithTheSystemsReason) {
 #endif
 }
 
+// Many folders that cannot be listed are told as one count with the first
+// few and their reasons, each once; --all names every one. The rows and
+// summary tell them alike.
+TEST_F(Host, FoldersThatCannotBeListedAreToldAsOneCount) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "folder permissions are a POSIX fixture";
+#else
+  std::vector<fs::path> Locked;
+  for (const char* Name : {"l1", "l2", "l3", "l4", "l5", "l6", "l7"}) {
+    Locked.push_back(Root / "tree" / "docs" / Name);
+    fs::create_directories(Locked.back() / "inside");
+    fs::permissions(Locked.back(), fs::perms::none);
+  }
+  const auto Run = [&](std::vector<std::string> Arguments) {
+    Arguments.insert(Arguments.begin(), {"--module", Module});
+    return RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), Arguments, Root, false, true);
+  };
+  const std::vector<std::vector<std::string>> Commands = {{"--tsv", "-r", "tree"}, {"summary", "tree"}};
+  std::vector<ProgramRun> Brief, All;
+  for (const std::vector<std::string>& Command : Commands) {
+    Brief.push_back(Run(Command));
+    std::vector<std::string> WithAll = Command;
+    WithAll.insert(WithAll.begin(), "--all");
+    All.push_back(Run(WithAll));
+  }
+  for (const fs::path& Folder : Locked) fs::permissions(Folder, fs::perms::owner_all);
+  const auto Lines = [](const std::string& Text) {
+    std::vector<std::string> Out;
+    for (std::size_t Start = 0, End; (End = Text.find('\n', Start)) != std::string::npos; Start = End + 1)
+      Out.push_back(Text.substr(Start, End - Start));
+    return Out;
+  };
+  for (std::size_t Index = 0; Index < Commands.size(); ++Index) {
+    SCOPED_TRACE(Commands[Index].front());
+    EXPECT_EQ(Brief[Index].ExitCode, 5);
+    EXPECT_EQ(All[Index].ExitCode, 5);
+    const std::vector<std::string> Shown = Lines(Brief[Index].Err), Every = Lines(All[Index].Err);
+    ASSERT_EQ(Shown.size(), 7u) << Brief[Index].Err;
+    EXPECT_EQ(Shown.front(), "quorvel-host: 7 folders cannot be listed, the first 5 of them:");
+    EXPECT_EQ(Shown.back(), "  and 2 folders more (--all names every one)");
+    ASSERT_EQ(Every.size(), 8u) << All[Index].Err;
+    EXPECT_EQ(Every.front(), "quorvel-host: 7 folders cannot be listed:");
+    // Every folder once, with the system's reason, in the order walked.
+    std::vector<std::string> Named(Every.begin() + 1, Every.end());
+    for (const std::string& Line : Named) {
+      EXPECT_TRUE(Line.starts_with("  tree/docs/l") && Line.ends_with(": Permission denied")) << Line;
+      EXPECT_EQ(std::count(Named.begin(), Named.end(), Line), 1) << Line;
+    }
+    EXPECT_TRUE(std::equal(Shown.begin() + 1, Shown.end() - 1, Named.begin())) << Brief[Index].Err;
+  }
+#endif
+}
+
 // A folder whose full path is longer than the system takes (4,096 bytes on
 // Linux) is still a folder of the listing: it is named as one that cannot
 // be listed, with the system's reason, not passed over as a file.
@@ -1802,11 +1899,98 @@ TEST_F(Host, WhyShortGivesOneLinePerPath) {
                          WithSeparators("example/readme.tar.gz") + "  no Group  the request fails: group 3 \"Archives\", mask 1 \"[]\" is malformed\n");
 }
 
+// The brief and the full forms of why and summary on the fixture's tree,
+// exactly: the brief one begins with the answer and its rule and gives each
+// group one line; near misses show for the group named, or for all.
+TEST_F(Host, WhyAndSummaryInTheirShortAndLongForms) {
+  const std::string Settings = "Settings  " + (Root / "plugin" / "quorvel.ini").string() + "\n\n";
+  const std::string Zip = WithSeparators("tree/readme.zip"), Docs = WithSeparators("tree/docs");
+  const std::string Brief =
+      "  Answer       \"Archives\" (code 8); the module's field 0 (\"Group\") answers the same\n"
+      "  Rule         a file takes the last group that fits: group 3, \"Archives\"\n"
+      "  Folder test  no folder: a file is matched by its name part, \"readme.zip\"\n"
+      "  Groups       1. \"Pictures\"  none fits\n"
+      "               2. \"Texts\"     fits \"read*\"\n";
+  const std::string DocsBrief = Docs + "\n"
+      "  Answer       \"\" (code 8); the module's field 0 (\"Group\") answers the same\n"
+      "  Rule         a folder, and \"directory\" is off: folders get the empty text\n";
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Out;
+  };
+  const std::vector<Case> Cases = {
+      {{"why", "tree/readme.zip", "tree/docs"},
+       Settings + Zip + "\n" + Brief + "               3. \"Archives\"  fits \"*.zip\"\n\n" + DocsBrief},
+      {{"why", "--group", "Texts", "tree/readme.zip"},
+       Settings + Zip + "\n" + Brief +
+           "                  mask 1  \"*.txt\"  does not fit: the text holds none of \"t\", \"x\", in either case\n"
+           "                  mask 2  \"read*\"  fits\n"
+           "               3. \"Archives\"  fits \"*.zip\"\n"},
+      {{"why", "--all", "tree/readme.zip"},
+       Settings + Zip + "\n"
+           "  Asked as     \"" + (Root / WithSeparators("tree/readme.zip")).string() + "\"\n"
+           "  Folder test  no folder: a file is matched by its name part, \"readme.zip\"\n"
+           "  Groups       3 in file order, every mask tried:\n"
+           "    1. \"Pictures\"\n"
+           "         mask 1  \"*.jpg\"  does not fit: the text holds none of \"j\", \"g\", in either case\n"
+           "         mask 2  \"*.png\"  does not fit: the text holds none of \"n\", \"g\", in either case\n"
+           "    2. \"Texts\"\n"
+           "         mask 1  \"*.txt\"  does not fit: the text holds none of \"t\", \"x\", in either case\n"
+           "         mask 2  \"read*\"  fits\n"
+           "    3. \"Archives\"\n"
+           "         mask 1  \"*.zip\"  fits\n"
+           "  Rule         a file takes the last group that fits: group 3, \"Archives\"\n"
+           "  Answer       \"Archives\" (code 8)\n"
+           "  Module       \"Archives\" (code 8), from field 0 (\"Group\") of the loaded module: the same\n"},
+      {{"why", "--short", "tree/readme.zip", "tree/docs"},
+       Zip + "  \"Archives\"  group 3, mask 1 \"*.zip\", the last group that fits\n" +
+           Docs + "        \"\"          a folder, and \"directory\" is off\n"},
+      {{"summary", "tree"},
+       "Group       Files  Links  Folders  Bytes  Size\n"
+       "\"Texts\"     2      0      0        2999   2 k\n"
+       "\"Pictures\"  1      0      0        1023   1023 b\n"
+       "\"other\"     1      0      0        10     10 b\n"
+       "\"Archives\"  1      0      0        5      5 b\n"
+       "\"\"          0      0      2        0      0 b\n"
+       "\n"
+       "In all: 5 files, 0 links and 2 folders, 4037 bytes (3 k), in 5 Groups.\n"
+       "\"\": the empty Group, which every folder gets while \"directory\" is off.\n"
+       "\"other\": the fallback from \"last\", for whatever fits no group.\n"},
+      {{"summary", "--tsv", "tree"},
+       "Group\tFiles\tLinks\tFolders\tBytes\nTexts\t2\t0\t0\t2999\nPictures\t1\t0\t0\t1023\nother\t1\t0\t0\t10\n"
+       "Archives\t1\t0\t0\t5\n\t0\t0\t2\t0\n"},
+  };
+  for (const Case& C : Cases) {
+    std::string Joined;
+    for (const std::string& Argument : C.Arguments) Joined += Argument + " ";
+    SCOPED_TRACE(Joined);
+    const ProgramRun Run = Ask(C.Arguments);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+    EXPECT_EQ(Run.Out, C.Out);
+    EXPECT_EQ(Run.Err, "");
+  }
+
+  // A group that is not there is named, and every group keeps its one line.
+  const ProgramRun Unknown = Ask({"why", "--group", "Music", "tree/readme.zip"});
+  EXPECT_EQ(Unknown.Out, Settings + Zip + "\n" + Brief + "               3. \"Archives\"  fits \"*.zip\"\n");
+  EXPECT_EQ(Unknown.Err, "quorvel-host: no group \"Music\" in " + (Root / "plugin" / "quorvel.ini").string() +
+                             ", so no group's masks are shown one by one\n");
+
+  // A file in nine groups: the brief form stays within 15 lines.
+  std::string Nine = "[group]\n";
+  for (int Index = 1; Index <= 9; ++Index) Nine += "G" + std::to_string(Index) + "=*.zip;read*;*e*;*.txt\n";
+  WriteConfig(Nine);
+  const ProgramRun Many = Ask({"why", "tree/readme.zip"});
+  EXPECT_EQ(Many.ExitCode, 0) << Many.Err;
+  EXPECT_EQ(std::count(Many.Out.begin(), Many.Out.end(), '\n'), 15) << Many.Out;
+  EXPECT_NE(Many.Out.find("               9. \"G9\"  fits \"*.zip\", \"read*\", \"*e*\"\n"), std::string::npos) << Many.Out;
+}
+
 // The groups that the listing leaves out and the lists cut short, after the
 // groups that are tried.
 TEST_F(Host, WhyShowsTheCuts) {
   WriteConfig("[group]\nHuge=" + std::string(3000, 'x') + "\nB=*.b\n");
-  const ProgramRun Run = AskWhy({"tree/notes.txt"});
+  const ProgramRun Run = AskWhy({"--all", "tree/notes.txt"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
   EXPECT_NE(Run.Out.find("  Groups       1 in file order, every mask tried:\n"
                          "    1. \"B\"\n"
@@ -1825,7 +2009,7 @@ TEST_F(Host, WhyShowsTheCuts) {
 // path: a folder mask without "*" before it fits no folder.
 TEST_F(Host, WhyNamesTheFirstByteTrapOfAFolderMask) {
   UseExampleSettings({{"Source folders=*\\src;*/src", "Source folders=*\\src;*/src\nExamples=examples"}});
-  const ProgramRun Run = AskWhy({"example"});
+  const ProgramRun Run = AskWhy({"--all", "example"});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
   EXPECT_NE(Run.Out.find("    6. \"Examples\"\n"
                          "         mask 1  \"examples\"  does not fit: it begins with \"e\", and the text does not in "
@@ -1869,7 +2053,10 @@ TEST_F(Host, SummaryReadsTheSettingsBesideAModuleInAFolderOfAnyName) {
             "\"other\"     1      0      0        10     10 bytes\n"
             "\"\"          0      0      2        0      0 bytes\n"
             "\n"
-            "In all: 5 files, 0 links and 2 folders, 4037 bytes (4037 bytes), in 4 Groups.\n");
+            "In all: 5 files, 0 links and 2 folders, 4037 bytes (4037 bytes), in 4 Groups.\n"
+            "\"\": the empty Group, which every folder gets while \"directory\" is off.\n"
+            "\"other\": the fallback from \"last\", for whatever fits no group.\n");
+  EXPECT_EQ(Run.Err, "");
 }
 
 // The small tree of the fixture, whose groups and sizes are known, with one
@@ -1902,10 +2089,11 @@ TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
             "\"Archives\"  1      0      0        5           5 b\n"
             "\"\"          0      0      3        0           0 b\n"
             "\n"
-            "In all: 6 files, 0 links and 3 folders, 5000004160 bytes (4768 M), in 5 Groups.\n");
-  EXPECT_EQ(Table.Err,
-            "quorvel-host: \"\": the empty Group, which every folder gets while \"directory\" is off\n"
-            "quorvel-host: \"other\": the fallback from \"last\", for whatever fits no group\n");
+            "In all: 6 files, 0 links and 3 folders, 5000004160 bytes (4768 M), in 5 Groups.\n"
+            "\"\": the empty Group, which every folder gets while \"directory\" is off.\n"
+            "\"other\": the fallback from \"last\", for whatever fits no group.\n");
+  // Each hint once, in the report.
+  EXPECT_EQ(Table.Err, "");
 
   const ProgramRun Json = RunHost({"summary", "--json", "--module", Module, "tree"});
   EXPECT_EQ(Json.Out,
