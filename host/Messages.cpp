@@ -17,10 +17,6 @@ void Complain(const std::string& Message) {
   std::fprintf(stderr, "quorvel-host: %s\n", TerminalText(Message).c_str());
 }
 
-std::string Count(std::uint64_t Number, std::string_view One, std::string_view Many) {
-  return std::to_string(Number) + ' ' + std::string(Number == 1 ? One : Many);
-}
-
 namespace {
 
 // Why standard output first failed, an errno; 0 while nothing has. It is the

@@ -20,7 +20,9 @@ namespace quorvel::host {
 void Complain(const std::string& Message);
 
 // "1 file", "2 files": Number and the word that goes with it.
-std::string Count(std::uint64_t Number, std::string_view One, std::string_view Many);
+inline std::string Count(std::uint64_t Number, std::string_view One, std::string_view Many) {
+  return std::to_string(Number) + ' ' + std::string(Number == 1 ? One : Many);
+}
 
 // ---- Exit statuses ---------------------------------------------------------
 

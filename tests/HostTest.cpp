@@ -1236,9 +1236,11 @@ TEST_F(Host, ErrorsExitWithAStatusAndAMessage) {
     EXPECT_NE(Run.Err.find(C.Message), std::string::npos) << Run.Err;
     EXPECT_EQ(Run.Out, "");
     // Wrong usage gives one hint, after the message.
-    if (C.ExitCode == 2) EXPECT_TRUE(Run.Err.ends_with("\nTry quorvel-host --help.\n")) << Run.Err;
     EXPECT_EQ(Run.Err.find("try --help"), std::string::npos) << Run.Err;
-    if (C.ExitCode == 2) EXPECT_EQ(std::count(Run.Err.begin(), Run.Err.end(), '\n'), 2) << Run.Err;
+    if (C.ExitCode == 2) {
+      EXPECT_TRUE(Run.Err.ends_with("\nTry quorvel-host --help.\n")) << Run.Err;
+      EXPECT_EQ(std::count(Run.Err.begin(), Run.Err.end(), '\n'), 2) << Run.Err;
+    }
   }
 }
 
