@@ -146,9 +146,7 @@ void PrintText(const CheckReport& Report) {
   if (Settings.Groups.empty()) {
     PrintLine("[group]  no groups: every file gets " + Quoted(Settings.FallbackGroup));
   } else {
-    PrintLine("[group]  " + std::to_string(Settings.Groups.size()) +
-              (Settings.Groups.size() == 1 ? " group" : " groups") +
-              " in file order; a file takes the last group that fits, a folder the first");
+    PrintLine("[group]  " + Count(Settings.Groups.size(), "group", "groups") + " in file order; a file takes the last group that fits, a folder the first");
   }
   for (std::size_t GroupIndex = 0; GroupIndex < Settings.Groups.size(); ++GroupIndex) {
     const GroupEntry& Group = Settings.Groups[GroupIndex];
@@ -163,14 +161,12 @@ void PrintText(const CheckReport& Report) {
 
   PrintLine("");
   if (!Report.Slips.empty()) {
-    PrintLine(std::to_string(Report.Slips.size()) + (Report.Slips.size() == 1 ? " warning" : " warnings") +
-              ", by line of quorvel.ini:");
+    PrintLine(Count(Report.Slips.size(), "warning", "warnings") + ", by line of quorvel.ini:");
     for (const Slip& Each : Report.Slips) PrintLine("  " + WhereText(Each) + ": " + Each.Text);
     PrintLine("");
   }
   if (Report.Malformed > 0)
-    PrintLine(std::to_string(Report.Malformed) + (Report.Malformed == 1 ? " malformed mask" : " malformed masks") +
-              ": while any mask is malformed, every Group request for a file fails" +
+    PrintLine(Count(Report.Malformed, "malformed mask", "malformed masks") + ": while any mask is malformed, every Group request for a file fails" +
               (Settings.GroupFolders ? ", and so does every one for a folder."
                                      : "; folders are not affected while directory is off."));
   else if (Report.Slips.empty())

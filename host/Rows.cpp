@@ -17,7 +17,7 @@ namespace {
 // What the rows show, beside them, on standard error.
 struct RowsSeen {
   std::size_t Rows = 0;
-  std::size_t Folders = 0;      // rows of folders of their own
+  std::size_t Folders = 0;      // rows of folders (of their own, in a listing)
   bool AnyOnDemand = false;
   bool AnyGroupText = false;    // a Group with a text that is not empty
   bool AnyGroupFailed = false;  // a Group request that gave no text
@@ -69,8 +69,9 @@ int RunRows(const Options& Given, const std::string& ModulePath, const PluginMod
     PutRow(Out, std::move(Line));
   };
   for (const Place& Each : Places) {
-    if (Given.List && IsFolderPath(Each.Full)) WalkEntries(Each, Given.Recursive, Answer, Unlisted);
-    else Answer(Each, false);
+    const bool Folder = IsFolderPath(Each.Full);
+    if (Given.List && Folder) WalkEntries(Each, Given.Recursive, Answer, Unlisted);
+    else Answer(Each, Folder);
   }
   Ticker.End();
   EndRows(Out);

@@ -457,15 +457,16 @@ TEST_F(Host, ShowsEveryResultCodeAndAsksWithFullPathAndFlagsWord) {
 
 TEST_F(Host, ElapsedTimeShowsOnATerminalWhileARequestIsSlowAndIsClearedAfter) {
   if (ChildSeparator() != '/') GTEST_SKIP() << "a pseudo terminal is a POSIX fixture";
-  const std::string ModuleCopy = CopyRepliesModule({"slow"});
-  const ProgramRun Run = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"--module", ModuleCopy, "--tsv", "codes/slow"},
+  const std::string ModuleCopy = CopyRepliesModule({"a-text", "slow"});
+  const ProgramRun Run = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"--module", ModuleCopy, "--tsv", "-l", "codes"},
                                     Root, true);
   EXPECT_EQ(Run.ExitCode, 0);
-  EXPECT_EQ(TsvCells(Run.Out).at(1).at(1), "text");
-  // The request takes 1.5 s: the line counts past one second on one line,
-  // then blanks it out and returns to its start.
+  EXPECT_EQ(TsvCells(Run.Out).at(2).at(1), "text");
+  // The second request takes 1.5 s: the line counts the row answered before
+  // it and the time past one second on one line, then blanks it out and
+  // returns to its start.
   EXPECT_EQ(Run.Err.substr(0, 5), "\r\xE2\x80\xA6 ") << Run.Err;
-  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 0 entries, 0 folders, 1."), std::string::npos) << Run.Err;
+  EXPECT_NE(Run.Err.find("\r\xE2\x80\xA6 1 entry, 0 folders, 1."), std::string::npos) << Run.Err;
   EXPECT_EQ(Run.Err.find('\n'), std::string::npos) << Run.Err;
   const std::size_t Clear = Run.Err.rfind('\r', Run.Err.size() - 2);
   ASSERT_NE(Clear, std::string::npos);
