@@ -282,6 +282,16 @@ std::vector<std::string> CutTexts(const GroupCuts& Cuts) {
   return Texts;
 }
 
+// Each mask of Group in a line of cells: its number, the mask and its verdict.
+std::vector<Cells> MaskCells(const GroupReading& Group) {
+  std::vector<Cells> Lines;
+  for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex) {
+    const MaskReading& Mask = Group.Masks[MaskIndex];
+    Lines.push_back({"mask " + std::to_string(MaskIndex + 1), Quoted(Mask.Mask), VerdictText(Mask)});
+  }
+  return Lines;
+}
+
 std::string BlockOf(const Explanation& Each, const FieldReply& Module, const OfferedField& Field,
                     const GroupCuts& Cuts) {
   std::string Out = TerminalText(Each.Shown) + '\n';
@@ -296,13 +306,8 @@ std::string BlockOf(const Explanation& Each, const FieldReply& Module, const Off
       std::vector<std::vector<Cells>> MaskLines;
       std::vector<Cells> AllMasks;
       for (const GroupReading& Group : Each.Groups) {
-        std::vector<Cells> Lines;
-        for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex) {
-          const MaskReading& Mask = Group.Masks[MaskIndex];
-          Lines.push_back({"mask " + std::to_string(MaskIndex + 1), Quoted(Mask.Mask), VerdictText(Mask)});
-          AllMasks.push_back(Lines.back());
-        }
-        MaskLines.push_back(std::move(Lines));
+        MaskLines.push_back(MaskCells(Group));
+        AllMasks.insert(AllMasks.end(), MaskLines.back().begin(), MaskLines.back().end());
       }
       const std::vector<std::size_t> Widths = ColumnWidths(AllMasks);
       for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
@@ -371,23 +376,20 @@ std::string BriefBlockOf(const Explanation& Each, const FieldReply& Module, cons
   }
   std::vector<std::size_t> Widths = ColumnWidths(Lines);
   if (!Widths.empty()) Widths[0] = 11;  // as AppendLine's labels
-  // The named group's masks, set in columns of their own.
+  // The named group's masks (of each group of that name), set in columns of
+  // their own below the name.
   std::vector<Cells> NamedMasks;
-  for (const GroupReading& Group : Each.Groups)
-    if (Group.Name == Named)
-      for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex)
-        NamedMasks.push_back({"mask " + std::to_string(MaskIndex + 1), Quoted(Group.Masks[MaskIndex].Mask),
-                              VerdictText(Group.Masks[MaskIndex])});
+  for (const GroupReading& Group : Each.Groups) {
+    if (Group.Name != Named) continue;
+    const std::vector<Cells> Masks = MaskCells(Group);
+    NamedMasks.insert(NamedMasks.end(), Masks.begin(), Masks.end());
+  }
   const std::vector<std::size_t> MaskWidths = ColumnWidths(NamedMasks);
   const std::string MaskIndent(2 + 11 + 2 + NumberWidth, ' ');
   for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size(); ++GroupIndex) {
     Out += AlignedLine(Lines[GroupIndex], Widths, "  ");
-    const GroupReading& Group = Each.Groups[GroupIndex];
-    if (Group.Name != Named) continue;
-    for (std::size_t MaskIndex = 0; MaskIndex < Group.Masks.size(); ++MaskIndex)
-      Out += AlignedLine({"mask " + std::to_string(MaskIndex + 1), Quoted(Group.Masks[MaskIndex].Mask),
-                          VerdictText(Group.Masks[MaskIndex])},
-                         MaskWidths, MaskIndent);
+    if (Each.Groups[GroupIndex].Name != Named) continue;
+    for (const Cells& Mask : MaskCells(Each.Groups[GroupIndex])) Out += AlignedLine(Mask, MaskWidths, MaskIndent);
   }
   for (const std::string& Text : CutTexts(Cuts)) AppendLine(Out, "Cut", Text);
   return Out;
