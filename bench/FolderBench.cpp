@@ -1,5 +1,6 @@
-// A folder's total as the host asks for it (field 1, flags 0), on a tree of
-// 100,000 files in 2,000 folders with the cache warm, against:
+// A folder's total as the host asks for it (field 1, flags 0) with the walk
+// on the calling thread alone ("threads=1"), on a tree of 100,000 files in
+// 2,000 folders with the cache warm, against:
 //
 // - the floor: a bare walk written here, getdents64 of each folder and one
 //   fstatat of each entry, nothing else (no settings read, no folder
@@ -10,11 +11,17 @@
 //   (fdopendir and readdir), when scripts/bench names it in
 //   QUORVEL_PORTABLE_MODULE, against the same floor.
 //
+// Beside the floor's row: the instructions (callgrind) of one total against
+// the floor's, for the record, and its system calls (strace), at most 1.02
+// times the floor's.
+//
 // The tree holds no links, where the walks would differ (du follows links
 // to files as well, the module only those to folders), so all make the same
 // queries: one for each entry and a listing of each folder.
+//
+// Run as "FolderBench --walks floor|module PATH COUNT" it makes COUNT walks
+// of PATH and nothing else; the counting rows run it so.
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -27,12 +34,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "BenchModule.h"
+#include "BenchTrees.h"
 #include "BenchUtil.h"
-#include "plugin/Exports.h"
 
 extern char** environ;
 
@@ -40,28 +50,6 @@ namespace fs = std::filesystem;
 using namespace quorvel::bench;
 
 namespace {
-
-constexpr int TopFolders = 40;
-constexpr int SubFolders = 50;  // in each top folder: 2,000 folders below the root
-constexpr int FilesPerFolder = 50;
-
-// Builds the tree and gives the sum of its file sizes.
-std::int64_t BuildTree(const fs::path& Root) {
-  std::int64_t Total = 0;
-  int Serial = 0;
-  for (int Top = 0; Top < TopFolders; ++Top) {
-    for (int Sub = 0; Sub < SubFolders; ++Sub) {
-      const fs::path Folder = Root / ("top" + std::to_string(Top)) / ("folder" + std::to_string(Sub));
-      fs::create_directories(Folder);
-      for (int File = 0; File < FilesPerFolder; ++File, ++Serial) {
-        const std::size_t Bytes = static_cast<std::size_t>(Serial * 37 % 3000);
-        std::ofstream(Folder / ("file" + std::to_string(File) + ".dat"), std::ios::binary) << std::string(Bytes, 'q');
-        Total += static_cast<std::int64_t>(Bytes);
-      }
-    }
-  }
-  return Total;
-}
 
 // The floor: each folder listed to its end and each entry asked once, its
 // sub-folders walked after, each opened relative to its parent.
@@ -89,8 +77,6 @@ std::int64_t BareWalk(int Parent, const char* Name) {
   return Total;
 }
 
-using GetValueFunction = int (*)(char*, int, int, void*, int, int);
-
 bool RunDu(const std::string& Root) {
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
@@ -105,31 +91,40 @@ bool RunDu(const std::string& Root) {
   return Failed == 0 && waitpid(Child, &Status, 0) == Child && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
+BenchTree Tree() {
+  return TreeMadeOnce("spread-40x50x50", [](int Root) { return MakeSpreadTree(Root, 40, 50, 50); });
+}
+
+int MakeWalks(std::string_view Walker, const std::string& Path, int Count) {
+  if (Walker == "floor") {
+    for (int Index = 0; Index < Count; ++Index) KeepAlive(BareWalk(AT_FDCWD, Path.c_str()));
+    return 0;
+  }
+  return AskTotals(OneThreadSettings, Path, Count);
+}
+
 }  // namespace
 
-int main() {
-  const fs::path Root = fs::temp_directory_path() / ("quorvel-folderbench-" + std::to_string(getpid()));
-  const std::int64_t Expected = BuildTree(Root);
-  std::string Path = Root.string();
-  char Value[64];
+int main(int Count, char** Arguments) {
+  if (Count == 5 && std::string_view(Arguments[1]) == "--walks")
+    return MakeWalks(Arguments[2], Arguments[3], std::atoi(Arguments[4]));
+
+  const BenchTree Made = Tree();
+  const std::string& Path = Made.Path;
+  const LoadedModule Module(OneThreadSettings);
 
   // The module built with the portable listing, when there is one.
-  GetValueFunction PortableGetValue = nullptr;
-  if (const char* Portable = std::getenv("QUORVEL_PORTABLE_MODULE"); Portable != nullptr && *Portable != '\0') {
-    void* Module = dlopen(Portable, RTLD_NOW | RTLD_LOCAL);
-    if (Module != nullptr) PortableGetValue = reinterpret_cast<GetValueFunction>(dlsym(Module, "ContentGetValue"));
-    if (PortableGetValue == nullptr) std::fprintf(stderr, "cannot load the portable module %s\n", Portable);
-  }
+  std::unique_ptr<LoadedModule> Portable;
+  if (const char* Given = std::getenv("QUORVEL_PORTABLE_MODULE"); Given != nullptr && *Given != '\0')
+    Portable = std::make_unique<LoadedModule>(OneThreadSettings, Given);
 
-  // Warms the cache, and checks the answers once: the total in MiB as text.
-  const std::string Want = std::to_string(Expected / 1024 / 1024) + " M";
-  const bool Answered = ContentGetValue(Path.data(), 1, 0, Value, sizeof Value, 0) == 8 && Want == Value;
-  const bool PortableAnswered = PortableGetValue == nullptr ||
-                                (PortableGetValue(Path.data(), 1, 0, Value, sizeof Value, 0) == 8 && Want == Value);
-  if (!Answered || !PortableAnswered || BareWalk(AT_FDCWD, Path.c_str()) != Expected || !RunDu(Path)) {
-    std::fprintf(stderr, "unexpected answer \"%s\" (want \"%s\"), a wrong bare walk or du failed\n", Value,
-                 Want.c_str());
-    fs::remove_all(Root);
+  // Warms the cache, and checks the answers once.
+  const std::int64_t Answer = TotalBytes(Module, Path), PortableAnswer = Portable ? TotalBytes(*Portable, Path) : Answer;
+  if (Answer != Made.Total || PortableAnswer != Made.Total || BareWalk(AT_FDCWD, Path.c_str()) != Made.Total ||
+      !RunDu(Path)) {
+    std::fprintf(stderr, "totals %lld and %lld (want %lld), a wrong bare walk or du failed\n",
+                 static_cast<long long>(Answer), static_cast<long long>(PortableAnswer),
+                 static_cast<long long>(Made.Total));
     return 2;
   }
 
@@ -140,27 +135,41 @@ int main() {
   CPU_SET(sched_getcpu(), &One);
   sched_setaffinity(0, sizeof One, &One);
 
-  const auto Module = [&] {
-    ContentGetValue(Path.data(), 1, 0, Value, sizeof Value, 0);
-    KeepAlive(Value);
-  };
+  const auto Total = [&] { KeepAlive(TotalBytes(Module, Path)); };
   const auto Floor = [&] { KeepAlive(BareWalk(AT_FDCWD, Path.c_str())); };
-  const PairedSeconds AgainstFloor = PairedMedianSeconds(15, Module, Floor);
-  const PairedSeconds AgainstDu = PairedMedianSeconds(9, Module, [&] { RunDu(Path); });
-  const bool FloorMet = PrintRatio("folder total of 100,000 files vs a bare walk (getdents64 + one fstatat an entry)",
-                                   AgainstFloor.Ours, AgainstFloor.Peer, 1.05);
-  const bool DuMet = PrintRatio("folder total of 100,000 files vs du -sbL", AgainstDu.Ours, AgainstDu.Peer, 0.8);
-  if (PortableGetValue != nullptr) {
-    const PairedSeconds Portable = PairedMedianSeconds(
-        15,
-        [&] {
-          PortableGetValue(Path.data(), 1, 0, Value, sizeof Value, 0);
-          KeepAlive(Value);
-        },
-        Floor);
-    PrintRecord("portable listing (readdir): folder total of 100,000 files vs the bare walk", Portable.Ours,
-                Portable.Peer);
+  const RoundRatio AgainstFloor = MedianRoundRatio(15, Total, Floor);
+  const RoundRatio AgainstDu = MedianRoundRatio(9, Total, [&] { RunDu(Path); });
+  bool Met = PrintRatio("one thread: folder total of 100,000 files vs a bare walk (getdents64 + one fstatat an entry)",
+                        AgainstFloor, 1.05);
+  Met = PrintRatio("one thread: folder total of 100,000 files vs du -sbL", AgainstDu, 0.8) && Met;
+  if (Portable)
+    PrintRecord("portable listing (readdir), one thread: folder total of 100,000 files vs the bare walk",
+                MedianRoundRatio(15, [&] { KeepAlive(TotalBytes(*Portable, Path)); }, Floor));
+
+  // What the floor's row costs in instructions and system calls.
+  const std::string Self = fs::canonical("/proc/self/exe").string();
+  const auto Walks = [&](const char* Walker) {
+    return [&, Walker](int Walked) { return Self + " --walks " + Walker + " " + Path + " " + std::to_string(Walked); };
+  };
+  const auto Instructions = [](const std::string& Out) { return NumberAfter(Out, "totals:"); };
+  const auto Print = [&](const char* Name, const std::optional<double>& Ours, const std::optional<double>& Peer,
+                         std::optional<double> Goal) {
+    if (!Ours || !Peer) return false;
+    if (Goal) Met = PrintRatio(Name, *Ours, *Peer, *Goal) && Met;
+    else PrintRecord(Name, *Ours, *Peer);
+    return true;
+  };
+  // The walk makes the floor's calls, and a few for the request around it.
+  const bool Counted =
+      Print("one thread: instructions of a folder total of 100,000 files vs the bare walk's",
+            CountedPerRun(CallgrindTool, Walks("module"), Instructions),
+            CountedPerRun(CallgrindTool, Walks("floor"), Instructions), std::nullopt) &&
+      Print("one thread: system calls of a folder total of 100,000 files vs the bare walk's",
+            CountedPerRun(StraceTool, Walks("module"), StracedCalls), CountedPerRun(StraceTool, Walks("floor"), StracedCalls),
+            1.02);
+  if (!Counted) {
+    std::fprintf(stderr, "FolderBench: valgrind or strace could not count the walks\n");
+    return 2;
   }
-  fs::remove_all(Root);
-  return FloorMet && DuMet ? 0 : 1;
+  return Met ? 0 : 1;
 }

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchModule.h"
 #include "BenchUtil.h"
 #include "GroupBenchFile.h"
 
@@ -36,38 +37,6 @@ namespace fs = std::filesystem;
 using namespace quorvel::bench;
 
 namespace {
-
-using GetValue = int (*)(char*, int, int, void*, int, int);
-
-// A folder of its own with a copy of the module and a quorvel.ini, the
-// module loaded from there.
-struct LoadedModule {
-  fs::path Folder;
-  void* Handle = nullptr;
-  GetValue ContentGetValue = nullptr;
-
-  explicit LoadedModule(const std::string& Settings) {
-    static int Made = 0;
-    Folder = fs::temp_directory_path() /
-             ("quorvel-groupbench-" + std::to_string(getpid()) + "-" + std::to_string(Made++));
-    fs::create_directories(Folder);
-    const fs::path Module = Folder / "quorvel.so";
-    fs::copy_file(QUORVEL_MODULE_PATH, Module);
-    std::ofstream((Folder / "quorvel.ini").string()) << Settings;
-    Handle = dlopen(Module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (Handle == nullptr) {
-      std::fprintf(stderr, "cannot load %s: %s\n", Module.c_str(), dlerror());
-      std::exit(2);
-    }
-    ContentGetValue = reinterpret_cast<GetValue>(dlsym(Handle, "ContentGetValue"));
-  }
-  ~LoadedModule() {
-    dlclose(Handle);
-    fs::remove_all(Folder);
-  }
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-};
 
 // The bench file answers "Group0" for this name; the many groups answer
 // "other" for any name.
@@ -84,33 +53,12 @@ int MakeRequests(const std::string& File, int Count) {
   return std::string(Value) == (Groups == 0 ? "Group0" : "other") ? 0 : 2;
 }
 
-// The first number after Label in the file at Path.
-std::optional<double> NumberAfter(const std::string& Path, const std::string& Label) {
-  std::ifstream In(Path);
-  std::string Line;
-  while (std::getline(In, Line)) {
-    const std::size_t At = Line.find(Label);
-    if (At == std::string::npos) continue;
-    std::istringstream Rest(Line.substr(At + Label.size()));
-    double Number = 0;
-    if (Rest >> Number) return Number;
-  }
-  return std::nullopt;
-}
-
-// Runs this program in its request mode under Tool, a command that ends in
-// the option that names its output file, Out; Read takes the count from
-// there.
+// Runs this program in its request mode under Tool (BenchModule.h); Read
+// takes the count from the tool's output.
 template <typename Reader>
 std::optional<double> CountRequests(const std::string& Self, const std::string& Tool, const std::string& File,
                                     int Count, Reader&& Read) {
-  const std::string Out = (fs::temp_directory_path() / ("quorvel-groupbench-count-" + std::to_string(getpid()))).string();
-  const std::string Command = Tool + Out + " " + Self + " --requests " + File + " " +
-                              std::to_string(Count) + " >/dev/null 2>&1";
-  const int Status = std::system(Command.c_str());
-  std::optional<double> Counted = Status == 0 ? Read(Out) : std::nullopt;
-  std::remove(Out.c_str());
-  return Counted;
+  return CountedRun(Tool, Self + " --requests " + File + " " + std::to_string(Count), Read);
 }
 
 // Instructions of one request inside ContentGetValue: the difference of two
@@ -128,18 +76,7 @@ std::optional<double> InstructionsPerRequest(const std::string& Self, const std:
 // System calls of one request, the difference of two runs as above.
 std::optional<double> SystemCallsPerRequest(const std::string& Self) {
   const auto Count = [&](int Requests) {
-    return CountRequests(Self, "strace -f -c -o ", "0", Requests, [](const std::string& Out) -> std::optional<double> {
-      // The total line: "100.00 seconds usecs/call calls errors total".
-      std::ifstream In(Out);
-      std::string Line;
-      while (std::getline(In, Line)) {
-        if (Line.find("total") == std::string::npos) continue;
-        std::istringstream Fields(Line);
-        double Percent = 0, Seconds = 0, PerCall = 0, Calls = 0;
-        if (Fields >> Percent >> Seconds >> PerCall >> Calls) return Calls;
-      }
-      return std::nullopt;
-    });
+    return CountRequests(Self, StraceTool, "0", Requests, StracedCalls);
   };
   const std::optional<double> Few = Count(100), More = Count(300);
   if (!Few || !More) return std::nullopt;

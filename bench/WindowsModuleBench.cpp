@@ -10,7 +10,12 @@
 // - a folder's total (field 1, flags 0) of 100,000 files in 2,000 folders
 //   against a plain wide walk of the same tree, written here: the listing
 //   (FindFirstFileExW, FindNextFileW) of each folder's "\\?\" path and one
-//   GetFileAttributesW of every entry's path, with no identity of folders.
+//   GetFileAttributesW of every entry's path, with no identity of folders;
+//   with the walk on the calling thread alone ("threads=1") and with it
+//   shared among threads as the module sees fit (no "threads" key), each a
+//   copy of the module with its own quorvel.ini;
+// - and the shared walk against the walk on one thread, which must never be
+//   slower, whatever it gains.
 //
 // With --peak-memory MODULE FOLDER it measures instead: it loads MODULE, asks
 // for the total of FOLDER once and prints the peak working set before and
@@ -124,6 +129,41 @@ std::int64_t PlainWideWalk(std::wstring& Path) {
   return Total;
 }
 
+// A copy of the module in a folder of its own beside a quorvel.ini of
+// Settings, loaded from there: each copy reads its own settings.
+struct LoadedModule {
+  fs::path Folder;
+  HMODULE Handle = nullptr;
+  GetValueProc ContentGetValue = nullptr;
+
+  LoadedModule(const fs::path& Into, const std::string& Settings) : Folder(Into) {
+    fs::create_directories(Folder);
+    const fs::path Module = Folder / fs::path(QUORVEL_MODULE_PATH).filename();
+    fs::copy_file(QUORVEL_MODULE_PATH, Module, fs::copy_options::overwrite_existing);
+    std::ofstream((Folder / "quorvel.ini").string()) << Settings;
+    Handle = LoadLibraryA(Module.string().c_str());
+    if (Handle == nullptr) {
+      std::fprintf(stderr, "cannot load %s: error %lu\n", Module.string().c_str(), GetLastError());
+      std::exit(2);
+    }
+    ContentGetValue = reinterpret_cast<GetValueProc>(reinterpret_cast<void*>(GetProcAddress(Handle, "ContentGetValue")));
+  }
+  ~LoadedModule() { FreeLibrary(Handle); }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  // The total of the folder Path in bytes, under settings of the unit limit
+  // 0 ("max=1"), or -1 when the module gives none.
+  std::int64_t TotalBytes(const std::string& Path) const {
+    std::string Asked = Path;
+    char Value[64] = "";
+    if (ContentGetValue(Asked.data(), 1, 0, Value, sizeof Value, 0) != 8) return -1;
+    char* End = nullptr;
+    const long long Bytes = std::strtoll(Value, &End, 10);
+    return End != Value && std::string_view(End) == " b" ? Bytes : -1;
+  }
+};
+
 // The peak working set of this process, in MiB.
 double PeakWorkingSet() {
   PROCESS_MEMORY_COUNTERS Counters{};
@@ -152,6 +192,46 @@ int MeasurePeakMemory(const char* ModulePath, const char* FolderPath) {
 
 bool Row(const std::string& Name, const PairedSeconds& Times, double Goal) {
   return PrintRatio(("Wine " + std::string(Bits) + ": " + Name).c_str(), Times.Ours, Times.Peer, Goal);
+}
+bool Row(const std::string& Name, const RoundRatio& Times, double Goal) {
+  return PrintRatio(("Wine " + std::string(Bits) + ": " + Name).c_str(), Times, Goal);
+}
+
+// The folder rows, with copies of the module in Folder.
+bool FolderRows(const fs::path& Folder) {
+  // The folder rows: every total checked once, which also warms the caches.
+  const char* Given = std::getenv("QUORVEL_WINDOWS_BENCH_TREE");
+  const fs::path Tree = Given != nullptr && *Given != '\0' ? fs::path(Given) : Folder / "tree";
+  if (Given == nullptr || *Given == '\0') BuildTree(Tree);
+  const std::int64_t Expected = TreeTotal();
+  const std::string TreePath = Tree.string();
+  std::wstring WidePath = L"\\\\?\\" + fs::absolute(Tree).wstring();
+  const LoadedModule One(Folder / "one-thread", "[config]\nmax=1\nthreads=1\n");
+  const LoadedModule Automatic(Folder / "automatic", "[config]\nmax=1\n");
+  const std::int64_t Walked = PlainWideWalk(WidePath), OneTotal = One.TotalBytes(TreePath),
+                     AutomaticTotal = Automatic.TotalBytes(TreePath);
+  if (OneTotal != Expected || AutomaticTotal != Expected || Walked != Expected) {
+    std::fprintf(stderr, "folder totals %lld and %lld, plain walk %lld, want %lld\n", static_cast<long long>(OneTotal),
+                 static_cast<long long>(AutomaticTotal), static_cast<long long>(Walked),
+                 static_cast<long long>(Expected));
+    std::exit(2);
+  }
+  const auto Total = [&](const LoadedModule& Module) { return [&] { KeepAlive(Module.TotalBytes(TreePath)); }; };
+  const auto Plain = [&] { KeepAlive(PlainWideWalk(WidePath)); };
+  // The shared walk on every processor that it may take.
+  bool Met = Row("automatic vs one thread: folder total of 100,000 files",
+                      MedianRoundRatio(15, Total(Automatic), Total(One)), 1.0);
+  Met = Row("automatic: folder total of 100,000 files vs a plain wide walk (FindFirstFileExW + GetFileAttributesW)",
+                 MedianRoundRatio(15, Total(Automatic), Plain), 1.1) &&
+             Met;
+  // The two one-thread walks on one processor, as bench/FolderBench.cpp
+  // keeps its own: the system's cached entries then sit in the same
+  // processor caches for both.
+  SetProcessAffinityMask(GetCurrentProcess(), static_cast<DWORD_PTR>(1) << GetCurrentProcessorNumber());
+  Met = Row("one thread: folder total of 100,000 files vs a plain wide walk (FindFirstFileExW + GetFileAttributesW)",
+                 MedianRoundRatio(15, Total(One), Plain), 1.1) &&
+             Met;
+  return Met;
 }
 
 }  // namespace
@@ -250,34 +330,7 @@ int main(int Count, char** Arguments) {
     Previous = Seconds;
   }
 
-  // The folder row, with the settings of the first rows again: the same
-  // answer from both first, which also warms the caches for both.
-  std::ofstream(Config, std::ios::trunc) << GroupSection();
-  const char* Given = std::getenv("QUORVEL_WINDOWS_BENCH_TREE");
-  const fs::path Tree = Given != nullptr && *Given != '\0' ? fs::path(Given) : Folder / "tree";
-  if (Given == nullptr || *Given == '\0') BuildTree(Tree);
-  const std::int64_t Expected = TreeTotal();
-  std::string TreePath = Tree.string();
-  std::wstring WidePath = L"\\\\?\\" + fs::absolute(Tree).wstring();
-  const std::string Want = std::to_string(Expected / 1024 / 1024) + " M";
-  const std::int64_t Walked = PlainWideWalk(WidePath);
-  if (ContentGetValue(TreePath.data(), 1, 0, Value, sizeof Value, 0) != 8 || Want != Value || Walked != Expected) {
-    std::fprintf(stderr, "folder total \"%s\", plain walk %lld, want \"%s\" and %lld\n", Value,
-                 static_cast<long long>(Walked), Want.c_str(), static_cast<long long>(Expected));
-    return 2;
-  }
-  // Both on one processor, as bench/FolderBench.cpp keeps its two: the
-  // system's cached entries then sit in the same processor caches for both.
-  SetProcessAffinityMask(GetCurrentProcess(), static_cast<DWORD_PTR>(1) << GetCurrentProcessorNumber());
-  const PairedSeconds Total = PairedMedianSeconds(
-      15,
-      [&] {
-        ContentGetValue(TreePath.data(), 1, 0, Value, sizeof Value, 0);
-        KeepAlive(Value);
-      },
-      [&] { KeepAlive(PlainWideWalk(WidePath)); });
-  const bool TotalMet = Row("folder total of 100,000 files vs a plain wide walk (FindFirstFileExW + GetFileAttributesW)",
-                            Total, 1.1);
+  const bool TotalMet = FolderRows(Folder);
   FreeLibrary(Handle);
   std::error_code Ignored;
   fs::remove_all(Folder, Ignored);
