@@ -7,18 +7,22 @@
 // - by the instructions that callgrind counts, which stay the same from run
 //   to run and machine to machine: a request on the bench file; the cost
 //   of each group added to a section, which must stay the same however many
-//   groups there are; and a request on a file of 400 KB whose lines end in
-//   CR alone against the same file with LF line ends;
-// - by the system calls that strace counts: open, read and close of the
-//   file, and the folder test's stat.
+//   groups there are; a request on a file of 400 KB whose lines end in CR
+//   alone against the same file with LF line ends; and a request on 8,000
+//   group names chosen to collide in a careless hash against 8,000
+//   ordinary ones;
+// - by the system calls that strace counts: open, fstat, read and close of
+//   the file, and the folder test's stat.
 //
 // Run as "GroupBench --requests FILE COUNT" it makes COUNT requests on FILE
 // and nothing else: a number of groups of three masks (0: the bench file),
-// or "lf" or "cr" for the long file of those line ends; the counting rows
-// run it so under valgrind and strace.
+// "lf" or "cr" for the long file of those line ends, or "colliding" or
+// "ordinary" for the 8,000 names; the counting rows run it so under
+// valgrind and strace.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,8 +48,10 @@ constexpr const char* BenchName = "holiday-photo-0001.JPG";
 
 int MakeRequests(const std::string& File, int Count) {
   const bool Long = File == "lf" || File == "cr";
-  const int Groups = Long ? 0 : std::atoi(File.c_str());
-  const LoadedModule Loaded(Long ? LongFile(File == "cr" ? "\r" : "\n")
+  const bool Named = File == "colliding" || File == "ordinary";
+  const int Groups = Long ? 0 : Named ? 8000 : std::atoi(File.c_str());
+  const LoadedModule Loaded(Long    ? LongFile(File == "cr" ? "\r" : "\n")
+                            : Named ? NamedGroups(File == "colliding")
                             : Groups == 0 ? GroupSection() : ManyGroups(Groups));
   std::string Path = (Loaded.Folder / BenchName).string();
   char Value[256];
@@ -110,19 +116,24 @@ bool WallTimeRow() {
         }
       },
       [&] {
+        // The system calls that the module makes: the file opened, asked
+        // whether it is a regular file and for its size, read in one read of
+        // that size and closed; and the folder test's stat of the path.
         char Bytes[4096];
         for (int Index = 0; Index < Requests; ++Index) {
-          const int File = open(Config.c_str(), O_RDONLY);
-          while (read(File, Bytes, sizeof Bytes) > 0) {
-          }
+          const int File = open(Config.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+          struct stat Info;
+          if (fstat(File, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size <= static_cast<off_t>(sizeof Bytes))
+            KeepAlive(read(File, Bytes, static_cast<std::size_t>(Info.st_size)));
           close(File);
+          KeepAlive(stat(Path.c_str(), &Info));
           KeepAlive(Bytes);
         }
       });
-  // The request makes the read's three system calls and a stat besides, and
-  // does its own work between them, so this ratio depends on what a system
-  // call costs on the machine: the cheaper the call, the larger the ratio.
-  // The counts below hold on any machine.
+  // Both make the same five system calls, and the request does its own work
+  // between them, so this ratio depends on what a system call costs on the
+  // machine: the cheaper the call, the larger the ratio. The counts below
+  // hold on any machine.
   return PrintRatio("group request vs open+read+close of quorvel.ini", Times.Ours, Times.Peer, 2.5);
 }
 
@@ -167,8 +178,16 @@ int main(int Count, char** Arguments) {
     std::fprintf(stderr, "GroupBench: no strace, so no system calls are counted\n");
     return 2;
   }
+  // Names that a careless hash takes as one cost what ordinary names do.
+  const std::optional<double> Colliding = InstructionsPerRequest(Self, "colliding"),
+                              Ordinary = InstructionsPerRequest(Self, "ordinary");
+  if (!Colliding || !Ordinary) return 2;
+  Met = PrintRatio("instructions of a group request on 8,000 colliding names vs 8,000 ordinary ones", *Colliding,
+                   *Ordinary, 1.1) &&
+        Met;
+
   const std::optional<double> Calls = SystemCallsPerRequest(Self);
   if (!Calls) return 2;
-  Met = PrintRatio("system calls of a group request vs open, read, close and stat", *Calls, 4, 1.0) && Met;
+  Met = PrintRatio("system calls of a group request vs open, fstat, read, close and stat", *Calls, 5, 1.0) && Met;
   return Met ? 0 : 1;
 }

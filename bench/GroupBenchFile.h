@@ -1,7 +1,8 @@
 // The quorvel.ini files of the Group benchmarks, natively and under Wine:
 // the bench file, ten groups of five masks each in the forms users write;
-// sections of many groups, for the cost of each group; and the bench file
-// grown to 400 KB, for the cost of its line ends.
+// sections of many groups, for the cost of each group; the bench file
+// grown to 400 KB, for the cost of its line ends; and 8,000 groups of names
+// chosen to collide in a careless hash, against 8,000 ordinary ones.
 #pragma once
 
 #include <cstdio>
@@ -28,7 +29,7 @@ inline std::string GroupSection() {
 }
 
 // Groups Group0001 to GroupNNNN of three masks each, names of nine bytes, so
-// that 1,600 of them still fit the 16,384 bytes of the listing; the masks
+// that 1,600 of them still fit the listing's 16,384 bytes; the masks
 // fit no name of the benchmarks.
 inline std::string ManyGroups(int Groups) {
   std::string Text = "[config]\nlast=other\n[group]\n";
@@ -54,6 +55,27 @@ inline std::string LongFile(std::string_view LineEnd) {
     char Line[80];
     std::snprintf(Line, sizeof Line, "entry%05d=renamed Group%d to Group%d", Index, Index % 10, (Index + 1) % 10);
     Text.append(Line).append(LineEnd);
+  }
+  return Text;
+}
+
+// 8,000 groups of names of 17 bytes, of one mask that fits no name of the
+// benchmarks. With Colliding, names that differ only in the 0x20 bit of
+// bytes that are no letters ("@" and "`"), which a hash that sets that bit
+// of every byte takes as one name; otherwise ordinary names. The first 910
+// fit the listing, and every one is indexed.
+inline std::string NamedGroups(bool Colliding) {
+  std::string Text = "[config]\nlast=other\n[group]\n";
+  for (int Index = 0; Index < 8000; ++Index) {
+    std::string Name = "k";
+    if (Colliding) {
+      for (int Bit = 0; Bit < 13; ++Bit) Name += (Index >> Bit & 1) != 0 ? '`' : '@';
+    } else {
+      char Digits[16];
+      std::snprintf(Digits, sizeof Digits, "group%08d", Index);
+      Name += Digits;
+    }
+    Text += Name + "end=*.none\n";
   }
   return Text;
 }

@@ -14,6 +14,7 @@
 
 #include "../tests/TestSupport.h"
 #include "config/Profile.h"
+#include "config/ProfileReport.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ bool SameName(std::string_view Left, std::string_view Right) {
 
 void AskValue(const ProfileFile& File, std::string_view Section, std::string_view Key) {
   const std::string_view Value = ReadProfileText(File, Section, Key, Default);
-  Check(Value.size() <= ValueBufferSize - 1);
+  Check(Value.size() <= MaxValueSize);
   const std::optional<std::string_view> Whole = ReadWholeProfileText(File, Section, Key);
-  Check(Whole ? Whole->substr(0, ValueBufferSize - 1) == Value : Value == "dflt");
+  Check(Whole ? Whole->substr(0, MaxValueSize) == Value : Value == "dflt");
   (void)ReadProfileInteger(File, Section, Key, 7);
   // The other case of every letter, and blanks around, change nothing.
   Check(ReadProfileText(File, Flipped(Section), Flipped(Key), Default) == Value);
@@ -59,10 +60,11 @@ void AskValue(const ProfileFile& File, std::string_view Section, std::string_vie
 // is looked up as the settings look up a group.
 void AskListing(const ProfileFile& File, std::string_view Section) {
   const std::string Listing = ProfileKeyBlock(File, Section);
-  Check(Listing.size() <= ListingBufferSize - 2);
+  Check(Listing.size() <= MaxListingSize);
   // Only a listing cut at the limit may end inside a name.
-  Check(Listing.empty() || Listing.back() == '\0' || Listing.size() == ListingBufferSize - 2);
-  const std::vector<std::string_view> Keys = ListProfileKeys(File, Section);
+  Check(Listing.empty() || Listing.back() == '\0' || Listing.size() == MaxListingSize);
+  const KeyListing Listed = ListProfileKeys(File, Section);
+  const std::vector<std::string_view>& Keys = Listed.Names;
   std::string_view Rest = Listing;
   for (const std::string_view Key : Keys) {
     const std::size_t End = Rest.find('\0');
@@ -70,8 +72,8 @@ void AskListing(const ProfileFile& File, std::string_view Section) {
     Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
   }
   Check(Rest.empty() || Rest.front() == '\0');
-  const KeyListCut Cut = FindKeyListCut(File, Section);
-  Check(Cut.WholeNames == Keys.size() || (Cut.WholeNames + 1 == Keys.size() && Cut.KeysLeftOut > 0));
+  Check(Listed.WholeNames == Keys.size() || (Listed.WholeNames + 1 == Keys.size() && Listed.KeysLeftOut > 0));
+  Check(ListProfileLines(File, Section).Listed.size() == Listed.WholeNames + Listed.KeysLeftOut);
   const std::size_t Asked = Keys.size() < 64 ? Keys.size() : 64;
   for (std::size_t Index = 0; Index < Asked; ++Index) {
     AskValue(File, Section, Keys[Index]);

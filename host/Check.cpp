@@ -14,6 +14,8 @@
 #include "PluginModule.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "config/ProfileReport.h"
+#include "config/SettingsReport.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 #include "platform/Platform.h"

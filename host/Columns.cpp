@@ -67,6 +67,12 @@ std::size_t TerminalWidth(std::string_view Text) {
   return Width;
 }
 
+std::string GroupedNumber(std::size_t Number) {
+  std::string Digits = std::to_string(Number);
+  for (std::size_t At = Digits.size(); At > 3; At -= 3) Digits.insert(At - 3, 1, ',');
+  return Digits;
+}
+
 std::string Quoted(std::string_view Text) {
   std::string Out = "\"";
   for (std::size_t Start = 0; Start <= Text.size();) {

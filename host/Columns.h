@@ -25,6 +25,9 @@ std::size_t TerminalWidth(std::string_view Text);
 // <09>, and a byte that does not decode as \xHH, as TerminalText writes it.
 std::string Quoted(std::string_view Text);
 
+// Number in decimal with a "," between groups of three digits: "16,384".
+std::string GroupedNumber(std::size_t Number);
+
 // One line of cells; each is shown as TerminalText.
 using Cells = std::vector<std::string>;
 

@@ -12,6 +12,8 @@
 #include "config/PathText.h"
 #include "config/Profile.h"
 #include "config/ProfileLines.h"
+#include "config/ProfileReport.h"
+#include "config/SettingsReport.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 #include "platform/Platform.h"
@@ -22,9 +24,6 @@ namespace {
 
 constexpr std::string_view ConfigKeys[] = {"last", "byte", "kilo", "mega", "giga", "tera", "max", "directory"};
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
-
-// The listing room less its last two zero bytes: what the listing holds.
-constexpr std::size_t ListingLimit = ListingBufferSize - 2;
 
 char Folded(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
 
@@ -46,20 +45,12 @@ struct IniLine {
   std::size_t Section = 0;  // the header above, from 1; 0 before the first
 };
 
-// The reader's lines numbered as an editor counts them: CR LF is one line
-// end, and so is a lone CR or LF (each of which ends a line for the reader
-// too). A line begins after its line end, so no CR LF lies across the
-// place where one count ends and the next begins.
+// The reader's lines, with the numbers that it gives them.
 std::vector<IniLine> NumberedLines(const ProfileReading& Reading) {
   std::vector<IniLine> Lines;
   Lines.reserve(Reading.Lines.size());
-  const std::string_view Text = Reading.Text;
-  std::size_t Number = 1, Counted = 0;
-  for (const ProfileLine& Line : Reading.Lines) {
-    for (; Counted < Line.Begin; ++Counted)
-      if (Text[Counted] == '\r' || (Text[Counted] == '\n' && (Counted == 0 || Text[Counted - 1] != '\r'))) ++Number;
-    Lines.push_back({Number, Line.Text, Line.IsHeader, Line.HasEquals, Line.Name, Line.Value, Line.Section});
-  }
+  for (const ProfileLine& Line : Reading.Lines)
+    Lines.push_back({Line.Number, Line.Text, Line.IsHeader, Line.HasEquals, Line.Name, Line.Value, Line.Section});
   return Lines;
 }
 
@@ -321,7 +312,7 @@ void IntegerKey(Search& In, std::string_view Key, int Default, const std::string
   if (Line == Lines.end() || !Line->HasEquals) return;
   // The reader's own text, unless the section is the one that the mark hid.
   const std::string_view Text =
-      Section != 0 ? ReadProfileText(In.File, "config", Key, "") : Line->Value.substr(0, ValueBufferSize - 1);
+      Section != 0 ? ReadProfileText(In.File, "config", Key, "") : Line->Value.substr(0, MaxValueSize);
   if (ParseProfileInteger(Text)) return;
   Add(In, Line->Number, "not an integer",
       std::string(Key) + "=" + std::string(Line->Value) + ": the integer rule refuses " + Quoted(Text) + " (" +
@@ -418,86 +409,64 @@ void GroupSection(Search& In) {
   if (Section == 0) return;
   const PathRules& Rules = In.Rules;
   const LeadByteSet& LeadBytes = *Rules.LeadBytes;
-  // The entries that the listing walks, in order, and the bytes it counts:
-  // the names that fit whole, and the first one that does not.
-  std::vector<const IniLine*> Listed;
-  std::size_t ListedBytes = 0;
-  const IniLine* FirstLeftOut = nullptr;
+  // The entries that the listing walks, in order, as the module's reading
+  // gives them: the names that fit whole, then those left out.
+  const GroupCuts& Cuts = In.Cuts;
   for (const IniLine& Line : Lines) {
-    if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';')) continue;
-    if (!Line.HasEquals) {
-      if (!Line.Text.starts_with('['))
-        Add(In, Line.Number, "no equals sign",
-            Quoted(Line.Text) + " has no \"=\", so it is no group" + (Line.Text.starts_with('#') ? HashNote : ""));
-      continue;
-    }
-    if (FirstLeftOut != nullptr) continue;
-    if (ListedBytes >= ListingLimit || Line.Name.size() > ListingLimit - ListedBytes) {
-      FirstLeftOut = &Line;
-      continue;
-    }
-    ListedBytes += Line.Name.size() + 1;
-    Listed.push_back(&Line);
+    if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';') || Line.HasEquals) continue;
+    if (!Line.Text.starts_with('['))
+      Add(In, Line.Number, "no equals sign",
+          Quoted(Line.Text) + " has no \"=\", so it is no group" + (Line.Text.starts_with('#') ? HashNote : ""));
   }
   // An entry with no name ends the listing: no group after it is read.
-  for (std::size_t Index = 0; Index < Listed.size(); ++Index) {
-    if (!Listed[Index]->Name.empty()) continue;
-    const std::size_t After = Listed.size() - Index - 1 + In.Cuts.GroupsLeftOut;
-    Add(In, Listed[Index]->Number, "no name",
-        Quoted(Listed[Index]->Text) + " has no name before \"=\", and such an entry ends the group listing" +
+  if (Cuts.Listing.EmptyName && Cuts.Listing.Listed.size() == Cuts.WholeNames) {
+    const IniLine& Line = Lines[*Cuts.Listing.EmptyName];
+    const std::size_t After = Cuts.Listing.ListedAfter;
+    Add(In, Line.Number, "no name",
+        Quoted(Line.Text) + " has no name before \"=\", and such an entry ends the group listing" +
             (After > 0 ? ": the " + Count(After, "group after it is", "groups after it are") + " never read" : ""));
-    Listed.resize(Index);
-    break;
   }
-  if (In.Cuts.GroupsLeftOut > 0) {
-    // The line of the first entry left out, as the file's lines count it; the
-    // number is the reader's own.
-    const std::size_t Line = FirstLeftOut != nullptr ? FirstLeftOut->Number : 0;
+  if (Cuts.GroupsLeftOut > 0) {
+    const std::size_t Line = Lines[Cuts.Listing.Listed[Cuts.WholeNames]].Number;
     Add(In, Line, "listing cut",
-        "the group listing holds at most 16,384 bytes, a zero byte after each name and one at the end, and is "
-        "full before this line: the " +
-            Count(In.Cuts.GroupsLeftOut, "group from here on is", "groups from here on are") +
+        "the group listing holds at most " + GroupedNumber(ListingBufferSize) +
+            " bytes, a zero byte after each name and one at the end, and is full before this line: the " +
+            Count(Cuts.GroupsLeftOut, "group from here on is", "groups from here on are") +
             " never read (a name that would cross the limit is no group either)");
   }
 
-  // Listed[Index] is the group Settings.Groups[Index] but for the groups
-  // before it whose cut list kept no mask, which are no groups.
-  std::vector<std::optional<std::size_t>> GroupOf(Listed.size());
-  for (std::size_t Index = 0, Group = 0; Index < Listed.size(); ++Index) {
-    const auto Cut = std::find_if(In.Cuts.ShortLists.begin(), In.Cuts.ShortLists.end(),
-                                  [&](const GroupCuts::ShortList& Each) { return Each.Place == Index; });
-    if (Cut != In.Cuts.ShortLists.end()) {
-      Add(In, Listed[Index]->Number, "value cut",
-          "the group " + Quoted(Cut->Name) + ": its mask list is longer than the 2,047 bytes that a value is read up to" +
-              (Cut->MasksKept == 0 ? std::string(": no whole mask lies within them, so it is no group")
-                                   : ": " + Count(Cut->MasksKept, "mask is", "masks are") + " kept, and " +
-                                         Count(Cut->MasksLost, "mask is", "masks are") + " lost, the one at the cut included"));
-      if (Cut->MasksKept == 0) continue;
-    }
-    if (Group < Settings.Groups.size()) GroupOf[Index] = Group++;
-  }
+  for (const GroupCuts::ShortList& Cut : Cuts.ShortLists)
+    Add(In, Lines[Cut.Line].Number, "value cut",
+        "the group " + Quoted(Cut.Name) + ": its mask list is longer than the " + GroupedNumber(MaxValueSize) +
+            " bytes that a value is read up to" +
+            (Cut.MasksKept == 0 ? std::string(": no whole mask lies within them, so it is no group")
+                                : ": " + Count(Cut.MasksKept, "mask is", "masks are") + " kept, and " +
+                                      Count(Cut.MasksLost, "mask is", "masks are") + " lost, the one at the cut included"));
 
   // The first listed entry of each name, as a lookup folds it, and how many
   // groups before each one may take a file: both asked of every group.
   std::unordered_map<std::string, std::size_t> FirstNamed;
-  for (std::size_t Index = 0; Index < Listed.size(); ++Index) FirstNamed.emplace(FoldedText(Listed[Index]->Name), Index);
+  for (std::size_t Index = 0; Index < Cuts.WholeNames; ++Index)
+    FirstNamed.emplace(FoldedText(Lines[Cuts.Listing.Listed[Index]].Name), Cuts.Listing.Listed[Index]);
   std::vector<std::size_t> FileGroupsBefore(Settings.Groups.size() + 1, 0);
   for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group)
     FileGroupsBefore[Group + 1] = FileGroupsBefore[Group] + (MayFitAFile(Settings.Groups[Group], Rules) ? 1 : 0);
 
-  for (std::size_t Index = 0; Index < Listed.size(); ++Index) {
-    if (!GroupOf[Index]) continue;
-    const IniLine& Line = *Listed[Index];
-    const GroupEntry& Group = Settings.Groups[*GroupOf[Index]];
+  for (std::size_t GroupIndex = 0; GroupIndex < Settings.Groups.size(); ++GroupIndex) {
+    // The listed entry that named the group, which the module gives.
+    const std::size_t NamedLine = Cuts.Origins[GroupIndex].Named;
+    const IniLine& Line = Lines[NamedLine];
+    const GroupEntry& Group = Settings.Groups[GroupIndex];
     const std::string Name = "the group " + Quoted(Group.Name);
-    const bool Cut = std::any_of(In.Cuts.ShortLists.begin(), In.Cuts.ShortLists.end(),
-                                 [&](const GroupCuts::ShortList& Each) { return Each.Place == Index; });
+    // Its mask list is cut when the entry that it came from holds more than a value does.
+    const std::optional<std::size_t> From = Cuts.Origins[GroupIndex].MasksFrom;
+    const bool Cut = From && Lines[*From].Value.size() > MaxValueSize;
     const auto Named = FirstNamed.find(FoldedText(Group.Name));
-    const std::size_t First = Named != FirstNamed.end() ? Named->second : Index;
-    const bool Twice = First < Index;
+    const std::size_t First = Named != FirstNamed.end() ? Named->second : NamedLine;
+    const bool Twice = First < NamedLine;
     if (Twice) {
       Add(In, Line.Number, "group named twice",
-          Name + " is named twice (first on line " + std::to_string(Listed[First]->Number) +
+          Name + " is named twice (first on line " + std::to_string(Lines[First].Number) +
               "): both entries are groups, and a lookup of the name gives the first one's masks, so this one gets " +
               Quoted(Group.MaskList) +
               (Group.MaskList == Line.Value ? ", its own as well: it adds nothing"
@@ -577,7 +546,7 @@ void GroupSection(Search& In) {
             MaskName + " has no \"*\", so it fits only the name " + Quoted(Mask) + " itself; \"*" +
                 std::string(Mask) + "\" fits every name that ends so");
       const bool Stars = !Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos;
-      const std::size_t FileGroupsAbove = FileGroupsBefore[*GroupOf[Index]];
+      const std::size_t FileGroupsAbove = FileGroupsBefore[GroupIndex];
       if ((Stars || Mask == "*.*") && FileGroupsAbove > 0)
         Add(In, Line.Number, "catch-all",
             MaskName + " fits every file name" + (Stars ? "" : " that holds a dot") +
@@ -590,8 +559,7 @@ void GroupSection(Search& In) {
   if (std::any_of(In.Found.begin(), In.Found.end(), [](const Slip& Each) { return Each.Kind == "malformed mask"; }))
     return;
   std::vector<std::size_t> LineOf(Settings.Groups.size());
-  for (std::size_t Index = 0; Index < Listed.size(); ++Index)
-    if (GroupOf[Index]) LineOf[*GroupOf[Index]] = Listed[Index]->Number;
+  for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group) LineOf[Group] = Lines[Cuts.Origins[Group].Named].Number;
   ShadowSlips(In, LineOf, false);
   if (Settings.GroupFolders) ShadowSlips(In, LineOf, true);
 }

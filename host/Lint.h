@@ -10,6 +10,7 @@
 
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "config/SettingsReport.h"
 #include "PathRules.h"
 
 namespace quorvel::host {

@@ -10,6 +10,7 @@
 
 #include "config/PathText.h"
 #include "config/Profile.h"
+#include "config/ProfileReport.h"
 #include "grouping/GroupValue.h"
 #include "platform/Platform.h"
 

@@ -13,6 +13,8 @@
 #include "Messages.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "config/ProfileReport.h"
+#include "config/SettingsReport.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 #include "platform/Platform.h"
@@ -273,9 +275,10 @@ void AppendLine(std::string& Out, const std::string& Label, const std::string& T
 std::vector<std::string> CutTexts(const GroupCuts& Cuts) {
   std::vector<std::string> Texts;
   if (Cuts.GroupsLeftOut > 0)
-    Texts.push_back(Count(Cuts.GroupsLeftOut, "group", "groups") + " left out: the listing of [group] holds 16,384 bytes");
+    Texts.push_back(Count(Cuts.GroupsLeftOut, "group", "groups") + " left out: the listing of [group] holds " +
+                    GroupedNumber(ListingBufferSize) + " bytes");
   for (const GroupCuts::ShortList& Each : Cuts.ShortLists)
-    Texts.push_back(Quoted(Each.Name) + ": its mask list is cut at 2,047 bytes, " +
+    Texts.push_back(Quoted(Each.Name) + ": its mask list is cut at " + GroupedNumber(MaxValueSize) + " bytes, " +
                     (Each.MasksKept == 0 ? std::string("and no whole mask is left, so it is no group")
                                          : Count(Each.MasksKept, "mask", "masks") + " kept and " +
                                                std::to_string(Each.MasksLost) + " lost"));

@@ -216,7 +216,7 @@ std::vector<Asked> Questions(Random& R, const RandomFile& File, const ProfileFil
   for (int Count = 0; Count < 10; ++Count) {
     const std::string Section = OtherCase(R, R.Pick(Sections));
     std::string Key;
-    const std::vector<std::string_view> Listed = ListProfileKeys(Ours, Section);
+    const std::vector<std::string_view> Listed = ListProfileKeys(Ours, Section).Names;
     if (!Listed.empty() && R.OneIn(2)) Key = std::string(Listed[R.Below(Listed.size())]);
     else Key = R.Pick(File.Keys);
     Key = OtherCase(R, Key);
@@ -249,7 +249,7 @@ TEST(ProfileDifferential, OurReaderAnswersAsTheSystemReaderOnRandomFiles) {
     // The key list of each section looked up name by name, as the settings
     // read the groups, against the system's lookup of each name.
     for (const std::string& Section : File.Sections) {
-      const std::vector<std::string_view> Keys = ListProfileKeys(Ours, Section);
+      const std::vector<std::string_view> Keys = ListProfileKeys(Ours, Section).Names;
       for (std::size_t Key = 0; Key < Keys.size() && Key < 12 && Failures < 10; ++Key) {
         ++Asks;
         const std::string_view Text = ReadProfileText(Ours, Section, Keys[Key], "dflt");

@@ -20,6 +20,7 @@
 #include "TestSupport.h"
 #include "SystemProfileReader.h"
 #include "config/Profile.h"
+#include "config/ProfileReport.h"
 #include "config/ProfileLines.h"
 
 namespace quorvel {
@@ -379,7 +380,7 @@ TEST(ProfileReader, KeyListIsTheListingUpToItsFirstEmptyName) {
         Expected.emplace_back(Rest.substr(0, End));
         Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
       }
-      const std::vector<std::string_view> Keys = ListProfileKeys(File, Asked.Section);
+      const std::vector<std::string_view> Keys = ListProfileKeys(File, Asked.Section).Names;
       EXPECT_EQ(std::vector<std::string>(Keys.begin(), Keys.end()), Expected);
     }
   }
@@ -424,8 +425,21 @@ void ExpectLinesAsLookedUp(const ProfileFile& File) {
     }
     // The key list: the listed names up to the first empty one, the last cut
     // short where the listing is full.
-    const std::vector<std::string_view> Keys = ListProfileKeys(File, Section);
+    const KeyListing Listing = ListProfileKeys(File, Section);
+    const std::vector<std::string_view>& Keys = Listing.Names;
     ASSERT_LE(Keys.size(), Listed.size());
+    // The listing's own count of its whole names and of the keys it left
+    // out, and the lines of what it walked.
+    const ListedLines Lines = ListProfileLines(File, Section);
+    ASSERT_LE(Listing.WholeNames, Keys.size());
+    ASSERT_EQ(Lines.Listed.size(), Listing.WholeNames + Listing.KeysLeftOut);
+    for (std::size_t Key = 0; Key < Lines.Listed.size(); ++Key) EXPECT_EQ(&Reading.Lines[Lines.Listed[Key]], Listed[Key]);
+    for (std::size_t Key = 0; Key < Keys.size(); ++Key)
+      EXPECT_EQ(Key < Listing.WholeNames, Keys[Key] == Listed[Key]->Name) << "name " << Key;
+    if (Lines.EmptyName) {
+      EXPECT_TRUE(Reading.Lines[*Lines.EmptyName].Name.empty());
+      EXPECT_EQ(&Reading.Lines[*Lines.EmptyName], Listed[Lines.Listed.size()]);
+    }
     for (std::size_t Key = 0; Key < Keys.size(); ++Key) {
       if (Key + 1 < Keys.size()) EXPECT_EQ(Keys[Key], Listed[Key]->Name);
       else EXPECT_EQ(Keys[Key], Listed[Key]->Name.substr(0, Keys[Key].size()));
@@ -433,7 +447,7 @@ void ExpectLinesAsLookedUp(const ProfileFile& File) {
     if (Keys.size() < Listed.size()) {
       std::size_t Bytes = 0;
       for (const std::string_view Key : Keys) Bytes += Key.size() + 1;
-      EXPECT_TRUE(Listed[Keys.size()]->Name.empty() || Bytes >= ListingBufferSize - 2);
+      EXPECT_TRUE(Listed[Keys.size()]->Name.empty() || Bytes >= MaxListingSize);
     }
     // Each entry's name looked up: the first entry of that name decides.
     for (const ProfileLine* Entry : Entries) {
@@ -441,8 +455,11 @@ void ExpectLinesAsLookedUp(const ProfileFile& File) {
       const auto First = std::find_if(Entries.begin(), Entries.end(),
                                       [&](const ProfileLine* Each) { return SameProfileName(Each->Name, Key); });
       const std::string_view Expected =
-          First != Entries.end() && (*First)->HasEquals ? (*First)->Value.substr(0, ValueBufferSize - 1) : "\x01";
+          First != Entries.end() && (*First)->HasEquals ? (*First)->Value.substr(0, MaxValueSize) : "\x01";
       EXPECT_EQ(ReadProfileText(File, Section, Entry->Name, "\x01"), Expected) << "key \"" << Entry->Name << '"';
+      const std::optional<std::size_t> Found = FindProfileLine(File, Section, Entry->Name);
+      ASSERT_TRUE(Found.has_value());
+      EXPECT_EQ(&Reading.Lines[*Found], *First);
     }
   }
 }

@@ -13,9 +13,17 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "TestSupport.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "config/SettingsReport.h"
+#include "platform/Platform.h"
 
 namespace quorvel {
 namespace {
@@ -238,6 +246,41 @@ TEST(Settings, FilesThatCannotBeReadGiveDefaults) {
   }
 }
 
+// A file of 4 GiB reads as empty, and is not read: a sparse one, its
+// settings at the start.
+TEST(Settings, AFileOf4GiBOrMoreReadsAsEmpty) {
+  const TempFolder Folder;
+  const std::string Path = Folder.PathOf("quorvel.ini");
+  WriteFile(Path, "[config]\nlast=big\n");
+  std::error_code Failed;
+  std::filesystem::resize_file(Path, ProfileSizeLimit + 1, Failed);
+  if (Failed) GTEST_SKIP() << "no sparse file of 4 GiB here: " << Failed.message();
+  ExpectSettings(ReadPluginSettingsFrom(Path), PluginSettings{});
+}
+
+#ifndef _WIN32
+// What is no regular file reads as absent and is never read: a FIFO that a
+// writer filled keeps every byte, and a link to a device gives the defaults.
+TEST(Settings, AFifoOrADeviceReadsAsAbsentAndIsNeverRead) {
+  const TempFolder Folder;
+  const std::string Path = Folder.PathOf("quorvel.ini");
+  ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0);
+  const int Writer = open(Path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(Writer, 0);
+  const std::string_view Written = "[config]\nlast=fifo\n";
+  ASSERT_EQ(write(Writer, Written.data(), Written.size()), static_cast<ssize_t>(Written.size()));
+  ExpectSettings(ReadPluginSettingsFrom(Path), PluginSettings{});
+  char Left[64] = {};
+  EXPECT_EQ(read(Writer, Left, sizeof Left), static_cast<ssize_t>(Written.size()));
+  EXPECT_EQ(std::string_view(Left, Written.size()), Written);
+  close(Writer);
+
+  const std::string Device = Folder.PathOf("device.ini");
+  std::filesystem::create_symlink("/dev/zero", Device);
+  ExpectSettings(ReadPluginSettingsFrom(Device), PluginSettings{});
+}
+#endif
+
 // "[group]" with the keys Name(0) to Name(Count - 1), each with Value(Index).
 template <typename NameOf, typename ValueOf>
 std::string GroupKeys(int Count, NameOf Name, ValueOf Value) {
@@ -331,7 +374,8 @@ TEST(Settings, AMaskListOverTheValueLimitKeepsItsWholeMasks) {
     ASSERT_EQ(Cuts.ShortLists.size(), 2u);
     for (std::size_t Index = 0; Index < 2; ++Index) {
       const GroupCuts::ShortList& Short = Cuts.ShortLists[Index];
-      EXPECT_EQ(Short.Place, Index + 1);
+      // The lines of the reading: [group] is line 0, First line 1.
+      EXPECT_EQ(Short.Line, Index + 2);
       EXPECT_EQ(Short.Name, Index == 0 ? "Long" : "long");
       EXPECT_EQ(Short.MasksKept, C.MasksKept);
       EXPECT_EQ(Short.MasksLost, C.MasksLost);

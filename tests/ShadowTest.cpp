@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "config/ProfileReport.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
 

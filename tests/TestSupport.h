@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "config/Profile.h"
+#include "config/ProfileReport.h"
 #include "platform/Platform.h"
 #include "plugin/Exports.h"
 
@@ -135,7 +136,7 @@ inline ValueReply AskValue(const std::string& Path, int Field, int Flags, int Si
 }
 
 // The listing of Section as GetPrivateProfileStringA delivers it into a
-// buffer of 16,384 bytes: the bytes that its result counts, each name ended
+// buffer of ListingBufferSize bytes: the bytes that its result counts, each name ended
 // by a zero byte, empty names included, a cut name at the end when the list
 // does not fit. Made from the reader's lines: the entries with "=" of the
 // section that a listing of the name reads, but those whose name begins
@@ -155,7 +156,7 @@ inline std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Sec
       Block.append(Line.Name).push_back('\0');
   // The name that crosses the limit is cut there, and a list that fills the
   // whole room loses its last zero byte.
-  if (Block.size() > ListingBufferSize - 2) Block.resize(ListingBufferSize - 2);
+  if (Block.size() > MaxListingSize) Block.resize(MaxListingSize);
   return Block;
 }
 

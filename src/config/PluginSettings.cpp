@@ -5,6 +5,7 @@
 
 #include "config/PathText.h"
 #include "config/Profile.h"
+#include "config/SettingsReport.h"
 #include "platform/Platform.h"
 
 namespace quorvel {
@@ -18,39 +19,26 @@ std::string ModuleDirectory() {
 
 namespace {
 
-constexpr std::size_t MaxValue = ValueBufferSize - 1;
-
-// The masks of a list longer than the 2,047 bytes that a lookup delivers:
+// The masks of a list longer than the MaxValueSize bytes that a lookup delivers:
 // those that lie whole within them, up to the last ";" that the cut leaves
 // or that stands right after it. Nothing when not even the first one fits.
 std::optional<std::string_view> WholeMasks(std::string_view WholeList) noexcept {
-  const std::size_t LastSeparator = WholeList.substr(0, MaxValue + 1).rfind(';');
+  const std::size_t LastSeparator = WholeList.substr(0, MaxValueSize + 1).rfind(';');
   if (LastSeparator == std::string_view::npos) return std::nullopt;
   return WholeList.substr(0, LastSeparator);
 }
 
 // The whole list of Name when the lookup cut it; nothing when it was not cut.
-std::optional<std::string_view> CutMaskList(const ProfileFile& File, std::string_view Name,
+std::optional<std::string_view> CutMaskList(const ProfileFile& File, ProfileSectionRef Group, std::string_view Name,
                                             std::string_view MaskList) {
-  if (MaskList.size() < MaxValue) return std::nullopt;
-  const std::optional<std::string_view> Whole = ReadWholeProfileText(File, "group", Name);
-  if (!Whole || Whole->size() <= MaxValue) return std::nullopt;
+  if (MaskList.size() < MaxValueSize) return std::nullopt;
+  const std::optional<std::string_view> Whole = ReadWholeProfileText(File, Group, Name);
+  if (!Whole || Whole->size() <= MaxValueSize) return std::nullopt;
   return Whole;
 }
 
 std::size_t CountMasks(std::string_view List) noexcept {
   return static_cast<std::size_t>(std::count(List.begin(), List.end(), ';')) + 1;
-}
-
-// The key list of "group" without a name that the listing's limit cut short:
-// such a name is a piece of a key, not a key of the file. Only a list that
-// fills the listing's room can end in one.
-std::vector<std::string_view> GroupNames(const ProfileFile& File) {
-  std::vector<std::string_view> Names = ListProfileKeys(File, "group");
-  std::size_t Listed = 0;
-  for (const std::string_view Name : Names) Listed += Name.size() + 1;
-  if (Listed >= ListingBufferSize - 2) Names.resize(FindKeyListCut(File, "group").WholeNames);
-  return Names;
 }
 
 // The settings of File, and with Cuts what the limits cut from its groups,
@@ -59,34 +47,46 @@ std::vector<std::string_view> GroupNames(const ProfileFile& File) {
 // its own, it costs a Group request some 250 instructions, 2% (GroupBench).
 template <bool NoteCuts>
 [[gnu::always_inline]] inline PluginSettings ReadSettings(ProfileFile File, GroupCuts* Cuts) {
-  // The members are made in order from what the lookups give.
+  // Each section is found once for all its lookups. The members are made in
+  // order from what the lookups give.
+  const ProfileSectionRef Config = FindProfileSection(File, "config");
   PluginSettings Settings{
-      .FallbackGroup = std::string(ReadProfileText(File, "config", "last", "z")),
-      .UnitLabels = {std::string(ReadProfileText(File, "config", "byte", "b")),
-                     std::string(ReadProfileText(File, "config", "kilo", "k")),
-                     std::string(ReadProfileText(File, "config", "mega", "M")),
-                     std::string(ReadProfileText(File, "config", "giga", "G")),
-                     std::string(ReadProfileText(File, "config", "tera", "T"))},
+      .FallbackGroup = std::string(ReadProfileText(File, Config, "last", "z")),
+      .UnitLabels = {std::string(ReadProfileText(File, Config, "byte", "b")),
+                     std::string(ReadProfileText(File, Config, "kilo", "k")),
+                     std::string(ReadProfileText(File, Config, "mega", "M")),
+                     std::string(ReadProfileText(File, Config, "giga", "G")),
+                     std::string(ReadProfileText(File, Config, "tera", "T"))},
       // "max" counts labels from "byte" upward; the limit is the highest index.
-      .UnitLimit = static_cast<int>(std::clamp<std::int32_t>(ReadProfileInteger(File, "config", "max", 3), 1, 5) - 1),
+      .UnitLimit = static_cast<int>(std::clamp<std::int32_t>(ReadProfileInteger(File, Config, "max", 3), 1, 5) - 1),
       .GroupFolders = false,
       .Groups = {},
       .GroupTexts = {}};
-  const std::vector<std::string_view> Names = GroupNames(File);
-  Settings.GroupFolders = ReadProfileInteger(File, "config", "directory", 0) != 0;
-  if constexpr (NoteCuts) *Cuts = {.GroupsLeftOut = FindKeyListCut(File, "group").KeysLeftOut, .ShortLists = {}};
+  // The key list of "group" without a name that the listing's limit cut
+  // short: such a name is a piece of a key, not a key of the file.
+  KeyListing Listing = ListProfileKeys(File, "group");
+  std::vector<std::string_view>& Names = Listing.Names;
+  Names.resize(Listing.WholeNames);
+  Settings.GroupFolders = ReadProfileInteger(File, Config, "directory", 0) != 0;
+  const ProfileSectionRef Group = FindProfileSection(File, "group");
+  if constexpr (NoteCuts) {
+    *Cuts = {};
+    Cuts->GroupsLeftOut = Listing.KeysLeftOut;
+    Cuts->Listing = ListProfileLines(File, "group");
+    Cuts->WholeNames = Listing.WholeNames;
+  }
 
   // Each group's mask list is the text that a lookup of its name gives. A
   // list that the lookup cut keeps only its whole masks, as the piece at the
   // cut is no mask; with none it can fit nothing, and is no group.
   Settings.Groups.reserve(Names.size());
   for (const std::string_view& Name : Names) {
-    std::string_view MaskList = ReadProfileText(File, "group", Name, "*.*");
-    if (const std::optional<std::string_view> Whole = CutMaskList(File, Name, MaskList)) {
+    std::string_view MaskList = ReadProfileText(File, Group, Name, "*.*");
+    if (const std::optional<std::string_view> Whole = CutMaskList(File, Group, Name, MaskList)) {
       const std::optional<std::string_view> Kept = WholeMasks(*Whole);
       if constexpr (NoteCuts) {
         const std::size_t MasksKept = Kept ? CountMasks(*Kept) : 0;
-        Cuts->ShortLists.push_back({.Place = static_cast<std::size_t>(&Name - Names.data()),
+        Cuts->ShortLists.push_back({.Line = Cuts->Listing.Listed[static_cast<std::size_t>(&Name - Names.data())],
                                     .Name = std::string(Name),
                                     .MasksKept = MasksKept,
                                     .MasksLost = CountMasks(*Whole) - MasksKept});
@@ -95,6 +95,9 @@ template <bool NoteCuts>
       MaskList = *Kept;
     }
     Settings.Groups.push_back({Name, MaskList});
+    if constexpr (NoteCuts)
+      Cuts->Origins.push_back({.Named = Cuts->Listing.Listed[static_cast<std::size_t>(&Name - Names.data())],
+                               .MasksFrom = FindProfileLine(File, "group", Name)});
   }
   // Names and mask lists point into the file's own texts (or the default, a
   // literal), so the settings keep it.

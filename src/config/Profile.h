@@ -1,9 +1,9 @@
 // The reader of quorvel.ini, the same on every platform: a file read once for
 // a request, and the lookups, integers and key listings that the settings
 // are read with, answered from that one reading as GetPrivateProfileStringA
-// answers them from the file; what its two limits cut; and its lines as it
-// read them, for telling a user about the file. The syntax it reads is
-// described in Profile.cpp.
+// answers them from the file, and what its two limits cut. Its lines as it
+// read them, for telling a user about the file, are in ProfileReport.h. The
+// syntax it reads is described in Profile.cpp.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +16,21 @@
 
 namespace quorvel {
 
-// The room that the listing call is given; a listing holds at most
-// ListingBufferSize - 2 bytes.
+// The reader's two limits, as GetPrivateProfileStringA has them with the
+// rooms that the settings give it: a key listing is made in a room of
+// ListingBufferSize bytes and holds at most MaxListingSize of them, each
+// name with its zero byte; a value holds at most MaxValueSize bytes, its
+// room one more for the zero byte.
 inline constexpr std::size_t ListingBufferSize = 16384;
+inline constexpr std::size_t MaxListingSize = ListingBufferSize - 2;
+inline constexpr std::size_t MaxValueSize = 2047;
+inline constexpr std::size_t ValueBufferSize = MaxValueSize + 1;
 
-// The room that a value lookup is given; a value holds at most
-// ValueBufferSize - 1 bytes.
-inline constexpr std::size_t ValueBufferSize = 2048;
+// The fold of names by which lookups take two names as one: A to Z as a to
+// z, every other byte exact.
+constexpr char FoldedNameByte(char Byte) noexcept {
+  return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + ('a' - 'A')) : Byte;
+}
 
 // One reading of a profile file. Shared, so that texts taken from it can
 // keep it; what it holds is the reader's own.
@@ -39,13 +47,27 @@ ProfileFile ReadProfileFile(const std::string& Path);
 // 4 GiB or more reads as empty.
 ProfileFile ParseProfile(std::string Bytes);
 
-// The value of Key in Section, at most 2047 bytes, or Default when the
-// section or key is absent; as GetPrivateProfileStringA gives it into a
-// buffer of 2048 bytes. Section, Key and Default hold no zero byte, as the
+// The value of Key in Section, at most MaxValueSize bytes, or Default when
+// the section or key is absent; as GetPrivateProfileStringA gives it into a
+// buffer of ValueBufferSize bytes. Section, Key and Default hold no zero byte, as the
 // C strings of the system's call cannot. The text is a view of File or of
 // Default.
 std::string_view ReadProfileText(const ProfileFile& File, std::string_view Section, std::string_view Key,
                                  std::string_view Default);
+
+// The section that lookups of Section read, trimmed of blanks first as they
+// trim it: found once for many lookups, which then give what the same
+// lookups by its name give. Section holds no zero byte.
+struct ProfileSectionRef {
+  std::optional<std::uint32_t> Index;  // nothing when the file has no such section
+};
+ProfileSectionRef FindProfileSection(const ProfileFile& File, std::string_view Section) noexcept;
+std::string_view ReadProfileText(const ProfileFile& File, ProfileSectionRef Section, std::string_view Key,
+                                 std::string_view Default);
+std::int32_t ReadProfileInteger(const ProfileFile& File, ProfileSectionRef Section, std::string_view Key,
+                                std::int32_t Default);
+std::optional<std::string_view> ReadWholeProfileText(const ProfileFile& File, ProfileSectionRef Section,
+                                                     std::string_view Key);
 
 // The value of Key in Section read by the integer rule (ParseProfileInteger),
 // with the empty text as the text's default; Default when the rule does not
@@ -60,51 +82,24 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, std::string_view Sectio
 // key included, gives nothing, and the key then takes its default.
 std::optional<std::int32_t> ParseProfileInteger(std::string_view Text) noexcept;
 
-// The key names of Section in file order, duplicates kept: the names of the
-// system's listing into a buffer of 16,384 bytes, walked from its start up
-// to the first empty name, so the last may be cut short at the limit. Empty
-// when the file or section is absent or has no keys. Section holds no zero
-// byte. The names are views of File.
-std::vector<std::string_view> ListProfileKeys(const ProfileFile& File, std::string_view Section);
-
-// How the listing's limit cuts the key list of Section: its first WholeNames
-// names are keys as the file holds them, and KeysLeftOut more keys follow
-// them in the section, up to its first empty name, the one cut short at the
-// limit included.
-struct KeyListCut {
+// The key names of Section in file order, duplicates kept, as the system's
+// listing gives them into a buffer of ListingBufferSize bytes, walked from
+// its start up to the first empty name; and what the limit cut. Names[0,
+// WholeNames) are keys as the file holds them; a name after them is the
+// one cut short at the limit, which names no key. KeysLeftOut counts the
+// keys that follow the whole names in the section up to its first empty
+// name, that cut one included. Section holds no zero byte; the names are
+// views of File. Empty when the file or section is absent or has no keys.
+struct KeyListing {
+  std::vector<std::string_view> Names;
   std::size_t WholeNames = 0;
   std::size_t KeysLeftOut = 0;
 };
-KeyListCut FindKeyListCut(const ProfileFile& File, std::string_view Section);
+KeyListing ListProfileKeys(const ProfileFile& File, std::string_view Section);
 
 // The value of Key in Section as ReadProfileText finds it, but whole, before
-// the cut to 2047 bytes; nothing where the default applies.
+// the cut to MaxValueSize bytes; nothing where the default applies.
 std::optional<std::string_view> ReadWholeProfileText(const ProfileFile& File, std::string_view Section,
                                                      std::string_view Key);
-
-// Whether a lookup takes the two names as one: A to Z folded, every other
-// byte exact.
-bool SameProfileName(std::string_view Left, std::string_view Right) noexcept;
-
-// A line of the file as the reader took it: a section header, or an entry of
-// the section above it. Its texts are views of the file's reading.
-struct ProfileLine {
-  std::size_t Begin = 0;   // the place of its first byte that is no blank, in ProfileReading::Text
-  std::string_view Text;   // the whole line, trimmed of blanks
-  bool IsHeader = false;
-  std::string_view Name;   // the header's or the entry's name, trimmed and ended at a zero byte
-  bool HasEquals = false;  // an entry with "=", which has a value
-  std::string_view Value;  // an entry's value, trimmed, ended at a zero byte, its quotes gone; not cut
-  std::size_t Section = 0; // the header above it (a header's own), from 1 in file order; 0 before the first
-};
-
-// The lines of one reading, in file order, the empty ones left out; and the
-// text they lie in, the file as 8-bit text (made from UTF-16 when the file
-// has that mark). Every entry that a lookup or listing finds is one of them.
-struct ProfileReading {
-  std::string_view Text;
-  std::vector<ProfileLine> Lines;
-};
-ProfileReading ReadProfileLines(const ProfileFile& File);
 
 }  // namespace quorvel

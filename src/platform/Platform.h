@@ -173,10 +173,17 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context);
 // What differs between systems in reading a profile file; the reader itself
 // (config/Profile.h) is the same everywhere.
 
+// A profile file of this many bytes or more reads as empty: the reader's
+// offsets are 32-bit, and no profile file worth reading comes near that.
+inline constexpr std::uint64_t ProfileSizeLimit = 0xFFFFFFFFu;
+
 // The whole content of the file at Path, read at once and closed. Empty when
-// it is absent or cannot be opened or read (a folder, a file locked against
-// reading), as the system's profile reader then reads it. Windows opens it
-// sharing read, write and delete, so that no writer is kept out.
+// it is absent or cannot be opened or read (a file locked against reading),
+// when it is no regular file (a folder, a FIFO, a device, a socket: nothing
+// of it is read), and when it holds ProfileSizeLimit bytes or more (nothing
+// of it is read either), as the system's profile reader then reads it.
+// Windows opens it sharing read, write and delete, so that no writer is kept
+// out.
 std::string ReadFileBytes(const std::string& Path);
 
 // The 8-bit text that the system's profile reader answers in for a file with

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -42,24 +41,21 @@ void AppendUtf8(std::string& Out, std::uint32_t Code) {
 
 }  // namespace
 
-// Most profile files fit one small read, and a short read of a regular file
-// means its end, so open, one read and close are all that a request costs.
-// Only a file that fills the first read is asked for its size, and only a
-// regular one is read on. A folder fails its first read, and a pipe, opened
-// without blocking, gives at once what it holds.
+// Only a regular file is read: a FIFO, a device, a socket or a folder reads
+// as absent, told by fstat of the open file before any byte is read, so
+// that a pipe is never drained and a device never read. Opening does not
+// block on a FIFO without a writer, nor makes a terminal the controlling
+// one. A file of 4 GiB or more reads as empty, as the reader would make it,
+// and is not read either. Otherwise its size is known, and one read takes
+// it whole: open, fstat, read and close are all that a request costs.
 std::string ReadFileBytes(const std::string& Path) {
-  const Descriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const Descriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!File) return {};
-  char First[4096];
-  const ssize_t FirstCount = ReadSome(File.Get(), First, sizeof First);
-  if (FirstCount < 0) return {};
-  std::string Bytes(First, static_cast<std::size_t>(FirstCount));
-  if (Bytes.size() < sizeof First) return Bytes;
-
   struct stat Info;
   if (fstat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode)) return {};
-  Bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(Info.st_size), sizeof First));
-  std::size_t Filled = sizeof First;
+  if (Info.st_size <= 0 || static_cast<std::uint64_t>(Info.st_size) >= ProfileSizeLimit) return {};
+  std::string Bytes(static_cast<std::size_t>(Info.st_size), '\0');
+  std::size_t Filled = 0;
   while (Filled < Bytes.size()) {
     const ssize_t Count = ReadSome(File.Get(), Bytes.data() + Filled, Bytes.size() - Filled);
     if (Count < 0) return {};

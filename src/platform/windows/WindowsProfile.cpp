@@ -27,11 +27,14 @@ bool ReadInto(HANDLE File, char* Buffer, std::size_t Size, std::size_t& Count) {
 // Most profile files fit one small read, and a short read of a file means
 // its end, so open, one read and close are all that a request costs; only a
 // file that fills the first read is asked for its size. A folder cannot be
-// opened this way, so it reads as absent, as the system's reader takes it.
+// opened this way, so it reads as absent, as the system's reader takes it;
+// so does what opens but is no file on a disk (a pipe, a console, a
+// device), whose type is asked before anything is read.
 std::string ReadFileBytes(const std::string& Path) {
   const FileHandle File(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File) return {};
+  if (GetFileType(File.Get()) != FILE_TYPE_DISK) return {};
   char First[4096];
   std::size_t FirstCount = 0;
   if (!ReadInto(File.Get(), First, sizeof First, FirstCount)) return {};
@@ -40,7 +43,7 @@ std::string ReadFileBytes(const std::string& Path) {
 
   LARGE_INTEGER Size{};
   if (!GetFileSizeEx(File.Get(), &Size) || Size.QuadPart < 0) return {};
-  if (static_cast<unsigned long long>(Size.QuadPart) >= 0xFFFFFFFFull) return {};  // read as empty anyway
+  if (static_cast<unsigned long long>(Size.QuadPart) >= ProfileSizeLimit) return {};  // read as empty anyway
   Bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(Size.QuadPart), sizeof First));
   std::size_t Filled = sizeof First;
   while (Filled < Bytes.size()) {
