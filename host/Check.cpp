@@ -37,12 +37,12 @@ struct IntegerSetting {
   std::int32_t Value = 0;
 };
 
-IntegerSetting ReadIntegerSetting(const ProfileFile& File, std::string_view Key, std::int32_t Default) {
+IntegerSetting ReadIntegerSetting(const ProfileFile& File, ConfigKey Key) {
   IntegerSetting Out;
-  Out.Text = ReadProfileText(File, "config", Key, "");
+  Out.Text = ReadProfileText(File, ConfigSectionName, ConfigSettings[Key].Key, "");
   const std::optional<std::int32_t> Value = ParseProfileInteger(Out.Text);
   Out.Accepted = Value.has_value();
-  Out.Value = Value.value_or(Default);
+  Out.Value = Value.value_or(ConfigSettings[Key].IntegerDefault);
   return Out;
 }
 
@@ -73,8 +73,8 @@ CheckReport MakeReport(const std::string& ModulePath, const PathRules& Rules, co
   Report.File = ReadProfileFile(Report.ConfigPath);
   GroupCuts Cuts;
   Report.Settings = PluginSettingsOf(Report.File, Cuts);
-  Report.Max = ReadIntegerSetting(Report.File, "max", 3);
-  Report.Directory = ReadIntegerSetting(Report.File, "directory", 0);
+  Report.Max = ReadIntegerSetting(Report.File, MaxKey);
+  Report.Directory = ReadIntegerSetting(Report.File, DirectoryKey);
   Report.Slips = FindSlips(Report.File, Report.Settings, Cuts, Rules);
   // A file that the module cannot open reads as absent, with every default;
   // one that gave bytes was read.
@@ -95,22 +95,26 @@ std::string TopLabel(const PluginSettings& Settings) {
   return Settings.UnitLabels[static_cast<std::size_t>(Settings.UnitLimit)];
 }
 
+// An integer key as written and what Meaning says it does.
+Cells IntegerLine(ConfigKey Key, const IntegerSetting& Setting, const std::string& Meaning) {
+  const ConfigSetting& Row = ConfigSettings[Key];
+  const std::string Default = std::to_string(Row.IntegerDefault);
+  if (Setting.Text.empty()) return {std::string(Row.Key), Default, Meaning + " (the default)"};
+  if (Setting.Accepted) return {std::string(Row.Key), std::string(Setting.Text), Meaning};
+  return {std::string(Row.Key), Quoted(Setting.Text), "no integer, so the default " + Default + ": " + Meaning};
+}
+
 // "max" as written and the last label it allows.
 Cells MaxLine(const CheckReport& Report) {
-  const std::string Reach =
-      "up to " + Quoted(TopLabel(Report.Settings)) + ", unit " + std::to_string(Report.Settings.UnitLimit);
-  if (Report.Max.Text.empty()) return {"max", "3", Reach + " (the default)"};
-  if (Report.Max.Accepted) return {"max", std::string(Report.Max.Text), Reach};
-  return {"max", Quoted(Report.Max.Text), "no integer, so the default 3: " + Reach};
+  return IntegerLine(MaxKey, Report.Max,
+                     "up to " + Quoted(TopLabel(Report.Settings)) + ", unit " + std::to_string(Report.Settings.UnitLimit));
 }
 
 Cells DirectoryLine(const CheckReport& Report) {
-  const std::string Grouping = Report.Settings.GroupFolders
-                                   ? "on: folders are grouped by their full path; the first fitting group wins"
-                                   : "off: folders get the empty Group";
-  if (Report.Directory.Text.empty()) return {"directory", "0", Grouping + " (the default)"};
-  if (Report.Directory.Accepted) return {"directory", std::string(Report.Directory.Text), Grouping};
-  return {"directory", Quoted(Report.Directory.Text), "no integer, so the default 0: " + Grouping};
+  return IntegerLine(DirectoryKey, Report.Directory,
+                     Report.Settings.GroupFolders
+                         ? "on: folders are grouped by their full path; the first fitting group wins"
+                         : "off: folders get the empty Group");
 }
 
 std::string RulesName(const PathRules& Rules) { return Rules.PosixPaths ? "POSIX" : "Windows"; }
@@ -134,10 +138,11 @@ void PrintText(const CheckReport& Report) {
   PrintLine("");
   // Key, value as the request holds it, and what it does, in aligned columns.
   std::vector<Cells> Lines;
-  Lines.push_back({"last", Quoted(Settings.FallbackGroup), "the Group of whatever fits no group"});
-  static constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
-  for (std::size_t Index = 0; Index < Settings.UnitLabels.size(); ++Index)
-    Lines.push_back({LabelKeys[Index], Quoted(Settings.UnitLabels[Index]), "label of unit " + std::to_string(Index)});
+  for (std::size_t Key = 0; Key < ConfigKeyCount; ++Key) {
+    const ConfigSetting& Row = ConfigSettings[Key];
+    if (Row.Kind == ConfigKind::Text)
+      Lines.push_back({std::string(Row.Key), Quoted(TextSettingOf(Settings, ConfigKey(Key))), std::string(Row.Sets)});
+  }
   Lines.push_back(MaxLine(Report));
   Lines.push_back(DirectoryLine(Report));
   PrintLine("[config]");
@@ -170,7 +175,8 @@ void PrintText(const CheckReport& Report) {
   if (Report.Malformed > 0)
     PrintLine(Count(Report.Malformed, "malformed mask", "malformed masks") + ": while any mask is malformed, every Group request for a file fails" +
               (Settings.GroupFolders ? ", and so does every one for a folder."
-                                     : "; folders are not affected while directory is off."));
+                                     : "; folders are not affected while " + std::string(ConfigSettings[DirectoryKey].Key) +
+                                           " is off."));
   else if (Report.Slips.empty())
     PrintLine("Every mask is well formed, and nothing looks like a slip.");
   else
@@ -194,17 +200,16 @@ void PrintJson(const CheckReport& Report) {
   Out["settings"] = JsonText(Report.ConfigPath);
   Out["exists"] = Report.Exists;
   Json Config = Json::object();
-  Config["last"] = JsonText(Settings.FallbackGroup);
-  static constexpr const char* LabelKeys[] = {"byte", "kilo", "mega", "giga", "tera"};
-  for (std::size_t Index = 0; Index < Settings.UnitLabels.size(); ++Index)
-    Config[LabelKeys[Index]] = JsonText(Settings.UnitLabels[Index]);
+  for (std::size_t Key = 0; Key < ConfigKeyCount; ++Key)
+    if (ConfigSettings[Key].Kind == ConfigKind::Text)
+      Config[std::string(ConfigSettings[Key].Key)] = JsonText(TextSettingOf(Settings, ConfigKey(Key)));
   Json Max = IntegerJson(Report.Max);
   Max["unit limit"] = Settings.UnitLimit;
   Max["up to"] = JsonText(TopLabel(Settings));
-  Config["max"] = std::move(Max);
+  Config[std::string(ConfigSettings[MaxKey].Key)] = std::move(Max);
   Json Directory = IntegerJson(Report.Directory);
   Directory["on"] = Settings.GroupFolders;
-  Config["directory"] = std::move(Directory);
+  Config[std::string(ConfigSettings[DirectoryKey].Key)] = std::move(Directory);
   Out["config"] = std::move(Config);
   Json Groups = Json::array();
   for (const GroupEntry& Group : Settings.Groups) {

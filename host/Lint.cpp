@@ -22,7 +22,28 @@ namespace quorvel::host {
 
 namespace {
 
-constexpr std::string_view ConfigKeys[] = {"last", "byte", "kilo", "mega", "giga", "tera", "max", "directory"};
+// The keys of [config], as the module reads them.
+std::vector<std::string_view> ConfigKeyNames() {
+  std::vector<std::string_view> Keys;
+  for (const ConfigSetting& Row : ConfigSettings) Keys.push_back(Row.Key);
+  return Keys;
+}
+
+// The key of [config] named Name, as a lookup takes names; nothing for none.
+bool IsConfigKey(std::string_view Name) {
+  return std::any_of(ConfigSettings.begin(), ConfigSettings.end(),
+                     [&](const ConfigSetting& Row) { return SameProfileName(Row.Key, Name); });
+}
+
+// The keys of [config] in a sentence: "a, b and c".
+std::string ConfigKeyList() {
+  std::string Text;
+  for (std::size_t Key = 0; Key < ConfigKeyCount; ++Key)
+    Text.append(Key == 0 ? "" : Key + 1 == ConfigKeyCount ? " and " : ", ").append(ConfigSettings[Key].Key);
+  return Text;
+}
+
+std::string KeyName(ConfigKey Key) { return std::string(ConfigSettings[Key].Key); }
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
 char Folded(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
@@ -301,7 +322,9 @@ std::optional<std::size_t> ConfigSectionOf(const Search& In) {
 }
 
 // An integer key whose text the rule refuses reads as its default.
-void IntegerKey(Search& In, std::string_view Key, int Default, const std::string& DefaultMeans) {
+void IntegerKey(Search& In, ConfigKey Which, const std::string& DefaultMeans) {
+  const std::string_view Key = ConfigSettings[Which].Key;
+  const std::int32_t Default = ConfigSettings[Which].IntegerDefault;
   const std::vector<IniLine>& Lines = In.Lines;
   const std::optional<std::size_t> Found = ConfigSectionOf(In);
   if (!Found) return;
@@ -334,8 +357,7 @@ void ConfigSection(Search& In) {
     if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';') || Line.Text.starts_with('[') ||
         Line.Text.starts_with(Utf8Mark))
       continue;
-    const bool Known = std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
-                                   [&](std::string_view Key) { return SameProfileName(Key, Line.Name); });
+    const bool Known = IsConfigKey(Line.Name);
     const auto Earlier =
         std::find_if(Seen.begin(), Seen.end(), [&](const IniLine* Each) { return SameProfileName(Each->Name, Line.Name); });
     if (!Line.HasEquals) {
@@ -348,8 +370,8 @@ void ConfigSection(Search& In) {
     } else if (!Known) {
       std::string Text =
           "the key \"" + std::string(Line.Name) +
-          "\" " + Where + " is not read: the keys are last, byte, kilo, mega, giga, tera, max and directory";
-      const std::string Nearest = Suggestion(Line.Name, {std::begin(ConfigKeys), std::end(ConfigKeys)}, "\"", "\"");
+          "\" " + Where + " is not read: the keys are " + ConfigKeyList();
+      const std::string Nearest = Suggestion(Line.Name, ConfigKeyNames(), "\"", "\"");
       if (Line.Name.starts_with('#'))
         Text += HashNote;
       else if (!Nearest.empty())
@@ -367,8 +389,9 @@ void ConfigSection(Search& In) {
     if (Known && Line.HasEquals && Earlier == Seen.end()) QuoteSlip(In, Line, true);
     if (Earlier == Seen.end()) Seen.push_back(&Line);
   }
-  IntegerKey(In, "max", 3, "sizes go up to " + Quoted(Settings.UnitLabels[2]));
-  IntegerKey(In, "directory", 0, "folders get the empty Group");
+  // A key that reads as its default leaves the settings as its default made them.
+  IntegerKey(In, MaxKey, "sizes go up to " + Quoted(Settings.UnitLabels[static_cast<std::size_t>(Settings.UnitLimit)]));
+  IntegerKey(In, DirectoryKey, Settings.GroupFolders ? "folders are grouped by their full path" : "folders get the empty Group");
 }
 
 // The groups that never get a file, or with ForFolders a folder, and the
@@ -484,8 +507,7 @@ void GroupSection(Search& In) {
     if (Group.MaskList.empty())
       Add(In, Line.Number, "empty list",
           Name + " has nothing after \"=\": its one mask is the empty one, which fits no name");
-    if (std::any_of(std::begin(ConfigKeys), std::end(ConfigKeys),
-                    [&](std::string_view Key) { return SameProfileName(Key, Group.Name); }))
+    if (IsConfigKey(Group.Name))
       Add(In, Line.Number, "setting in group",
           Name + " has the name of a [config] key: in [group] it is a group, not that setting");
 
@@ -532,7 +554,7 @@ void GroupSection(Search& In) {
           !FitsAFile && !Settings.GroupFolders && At != std::string_view::npos)
         Add(In, Line.Number, "path separator",
             MaskName + " holds the path separator " + Quoted(Mask.substr(At, 1)) +
-                " while \"directory\" is off: a file is matched by its name part, which holds none, and folders "
+                " while " + Quoted(KeyName(DirectoryKey)) + " is off: a file is matched by its name part, which holds none, and folders "
                 "are not grouped, so it fits nothing");
       if (!FitsAFile && Settings.GroupFolders && !MayBeginAFullPath(Mask, Rules))
         Add(In, Line.Number, "folder mask without *",
@@ -551,7 +573,7 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "catch-all",
             MaskName + " fits every file name" + (Stars ? "" : " that holds a dot") +
                 ", and a file takes the last group that fits, so no such file gets any of the " +
-                Count(FileGroupsAbove, "group", "groups") + " above; the fallback for the rest is \"last\"");
+                Count(FileGroupsAbove, "group", "groups") + " above; the fallback for the rest is " + Quoted(KeyName(LastKey)));
     }
   }
 

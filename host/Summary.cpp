@@ -222,9 +222,11 @@ SummaryOutcome RunSummary(const std::string& ModulePath, const PluginModule& Plu
   const auto Holds = [&](std::int32_t Code, const std::string& Text) { return Counted.Answers.contains({Code, Text}); };
   std::vector<std::string> Notes, Hints;
   if (Holds(StringCode, "") && !Settings.GroupFolders)
-    Notes.push_back("\"\": the empty Group, which every folder gets while \"directory\" is off");
+    Notes.push_back("\"\": the empty Group, which every folder gets while " + Quoted(ConfigSettings[DirectoryKey].Key) +
+                    " is off");
   if (Holds(StringCode, Settings.FallbackGroup))
-    Notes.push_back(Quoted(Settings.FallbackGroup) + ": the fallback from \"last\", for whatever fits no group");
+    Notes.push_back(Quoted(Settings.FallbackGroup) + ": the fallback from " + Quoted(ConfigSettings[LastKey].Key) +
+                    ", for whatever fits no group");
   if (AnyNotAsked)
     Hints.push_back("not asked: entries whose names (or folders' names) the ANSI code page cannot hold, so that no "
                     "path of this host names them; their bytes count all the same");

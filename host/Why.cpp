@@ -242,8 +242,9 @@ std::string VerdictText(const MaskReading& Reading) {
 }
 
 std::string FolderTestText(const Explanation& Each) {
-  if (Each.Folder && !Each.GroupFolders) return "a folder, and \"directory\" is off: folders get the empty text";
-  if (Each.Folder) return "a folder, and \"directory\" is on: matched by its full path, " + Quoted(Each.Text);
+  const std::string Directory = Quoted(ConfigSettings[DirectoryKey].Key);
+  if (Each.Folder && !Each.GroupFolders) return "a folder, and " + Directory + " is off: folders get the empty text";
+  if (Each.Folder) return "a folder, and " + Directory + " is on: matched by its full path, " + Quoted(Each.Text);
   if (!Each.Exists) return "nothing is there: taken as a file, matched by its name part, " + Quoted(Each.Text);
   return "no folder: a file is matched by its name part, " + Quoted(Each.Text);
 }
@@ -251,7 +252,7 @@ std::string FolderTestText(const Explanation& Each) {
 std::string RuleText(const Explanation& Each) {
   const std::string Rule =
       Each.Folder ? "a folder takes the first group that fits: " : "a file takes the last group that fits: ";
-  if (!Each.Winner) return Rule + "none fits, so the fallback from \"last\", " + Quoted(Each.Fallback);
+  if (!Each.Winner) return Rule + "none fits, so the fallback from " + Quoted(ConfigSettings[LastKey].Key) + ", " + Quoted(Each.Fallback);
   return Rule + "group " + std::to_string(*Each.Winner + 1) + ", " + Quoted(Each.Groups[*Each.Winner].Name);
 }
 
@@ -404,7 +405,7 @@ Cells ShortLine(const Explanation& Each, const FieldReply& Module) {
   std::string Group = Each.Answer.Code == StringCode ? Quoted(Each.Answer.Text) : "no Group";
   std::string How;
   if (!Each.Matched) {
-    How = "a folder, and \"directory\" is off";
+    How = "a folder, and " + Quoted(ConfigSettings[DirectoryKey].Key) + " is off";
   } else if (Each.Malformed > 0) {
     for (std::size_t GroupIndex = 0; GroupIndex < Each.Groups.size() && How.empty(); ++GroupIndex)
       for (std::size_t MaskIndex = 0; MaskIndex < Each.Groups[GroupIndex].Masks.size(); ++MaskIndex) {
@@ -423,7 +424,7 @@ Cells ShortLine(const Explanation& Each, const FieldReply& Module) {
           std::to_string(Fitting - Winner.Masks.begin() + 1) + " " + Quoted(Fitting->Mask) +
           (Each.Folder ? ", the first group that fits" : ", the last group that fits");
   } else {
-    How = "the fallback from \"last\": no group fits";
+    How = "the fallback from " + Quoted(ConfigSettings[LastKey].Key) + ": no group fits";
   }
   if (!SameReply(Each.Answer, Module)) How += "; DIFFERS: the module answers " + ReplyText(Module);
   return {Each.Shown, std::move(Group), std::move(How)};
@@ -487,7 +488,7 @@ Json JsonObject(const Explanation& Each, const FieldReply& Module, const Offered
   Out["settings"] = JsonText(ConfigPath);
   Out["exists"] = Each.Exists;
   Out["folder"] = Each.Folder;
-  Out["directory"] = Each.GroupFolders;
+  Out[std::string(ConfigSettings[DirectoryKey].Key)] = Each.GroupFolders;
   Out["matched"] = !Each.Matched ? Json(nullptr) : Json(Each.Folder ? "full path" : "name part");
   Out["text"] = Each.Matched ? JsonText(Each.Text) : Json(nullptr);
   Out["rule"] = !Each.Matched ? Json(nullptr) : Json(Each.Folder ? "first" : "last");

@@ -600,8 +600,8 @@ TEST_F(Host, CheckWithoutAFileShowsTheDefaults) {
   EXPECT_EQ(Run.ExitCode, 0);
   EXPECT_NE(Run.Out.find("(no such file: every key has its default, and there are no groups)"), std::string::npos);
   EXPECT_NE(Run.Out.find("  last       \"z\"  the Group of whatever fits no group\n"), std::string::npos);
-  EXPECT_NE(Run.Out.find("  max        3    up to \"M\", unit 2 (the default)\n"), std::string::npos) << Run.Out;
-  EXPECT_NE(Run.Out.find("  directory  0    off: folders get the empty Group (the default)\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find("  max        " + Padded(DefaultText(MaxKey), DefaultText(MaxKey).size(), 3) + "  " + MaxDefaultReach() + " (the default)\n"), std::string::npos) << Run.Out;
+  EXPECT_NE(Run.Out.find("  directory  " + Padded(DefaultText(DirectoryKey), DefaultText(DirectoryKey).size(), 3) + "  off: folders get the empty Group (the default)\n"), std::string::npos);
   EXPECT_NE(Run.Out.find("Every mask is well formed, and nothing looks like a slip.\n"), std::string::npos);
   EXPECT_NE(Run.Out.find("[group]  no groups: every file gets \"z\"\n"), std::string::npos) << Run.Out;
 }
@@ -933,10 +933,6 @@ bool PanelBefore(const std::string& Left, const std::string& Right) {
 }
 
 // Text padded with blanks to Columns, Text itself taking Taken.
-std::string Padded(const std::string& Text, std::size_t Taken, std::size_t Columns) {
-  return Text + std::string(Columns > Taken ? Columns - Taken : 0, ' ');
-}
-
 // Standard base64, decoded; "!" where it is no base64.
 std::string FromBase64(const std::string& Text) {
   static const std::string Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -1075,7 +1071,7 @@ TEST_F(HostNames, CheckAlignsAndEscapesAsTheTableDoes) {
   for (const std::string& Line : {
            "  last       " + Padded("\"" + Fallback + "\"", 7, Width) + "  the Group of whatever fits no group\n",
            "  kilo       " + Padded("\"" + Kilo.Shown + "\"", Kilo.Columns + 2, Width) + "  label of unit 1\n",
-           "  max        " + Padded("3", 1, Width) + "  up to \"M\", unit 2 (the default)\n"})
+           "  max        " + Padded(DefaultText(MaxKey), DefaultText(MaxKey).size(), Width) + "  " + MaxDefaultReach() + " (the default)\n"})
     EXPECT_NE(Run.Out.find(Line), std::string::npos) << Line << "\nin\n" << Run.Out;
   for (std::size_t Index = 0; Index < Names.size(); ++Index) {
     const std::string Quoted = "\"" + Names[Index].Shown + "\"";
@@ -1492,33 +1488,33 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
        {"line 2: the key \"Docs\" in [config] is not read: " + Keys + "; it looks like a group, and groups go under [group]"}},
       {"directory=true", "[config]\ndirectory=true\n",
        {"line 2: directory=true: the integer rule refuses \"true\" (it is a word, not a number: write 1 for on, 0 for "
-        "off), so directory reads as its default 0: folders get the empty Group"}},
+        "off), so " + ReadsAsDefault(DirectoryKey)}},
       {"an inline comment after an integer", "[config]\n\ndirectory=1 ; on\n",
        {"line 3: directory=1 ; on: the integer rule refuses \"1 ; on\" (a \";\" begins a comment only at the start of "
-        "a line, so \"; on\" is part of the value), so directory reads as its default 0: folders get the empty Group"}},
+        "a line, so \"; on\" is part of the value), so " + ReadsAsDefault(DirectoryKey)}},
       {"a unit after max", "[config]\nmega=MiB\nmax=5 k\n",
-       {"line 3: max=5 k: the integer rule refuses \"5 k\" (nothing may follow the number, and \" k\" does), so max "
-        "reads as its default 3: sizes go up to \"MiB\""}},
+       {"line 3: max=5 k: the integer rule refuses \"5 k\" (nothing may follow the number, and \" k\" does), so "
+        + ReadsAsDefault(MaxKey, {"b", "k", "MiB", "G", "T"})}},
       {"max beyond 32 bits", "[config]\nmax=0x1FFFFFFFF\n",
        {"line 2: max=0x1FFFFFFFF: the integer rule refuses \"0x1FFFFFFFF\" (the hexadecimal number needs more than 32 "
-        "bits), so max reads as its default 3: sizes go up to \"M\""}},
+        "bits), so " + ReadsAsDefault(MaxKey)}},
       {"a sign before a prefix", "[config]\nmax=-$10\n",
-       {"line 2: max=-$10: the integer rule refuses \"-$10\" (no sign may stand before a hexadecimal prefix), so max "
-        "reads as its default 3: sizes go up to \"M\""}},
+       {"line 2: max=-$10: the integer rule refuses \"-$10\" (no sign may stand before a hexadecimal prefix), so "
+        + ReadsAsDefault(MaxKey)}},
       {"a hexadecimal prefix with no digit after it", "[config]\nmax=0x\ndirectory=0XG\n",
        {"line 2: max=0x: the integer rule refuses \"0x\" (a hexadecimal prefix needs digits 0 to 9, a to f after "
-        "it), so max reads as its default 3: sizes go up to \"M\"",
+        "it), so " + ReadsAsDefault(MaxKey),
         "line 3: directory=0XG: the integer rule refuses \"0XG\" (a hexadecimal prefix needs digits 0 to 9, a to f "
-        "after it), so directory reads as its default 0: folders get the empty Group"}},
+        "after it), so " + ReadsAsDefault(DirectoryKey)}},
       {"a letter after hexadecimal digits", "[config]\nmax=0x4G\n",
-       {"line 2: max=0x4G: the integer rule refuses \"0x4G\" (nothing may follow the number, and \"G\" does), so "
-        "max reads as its default 3: sizes go up to \"M\""}},
+       {"line 2: max=0x4G: the integer rule refuses \"0x4G\" (nothing may follow the number, and \"G\" does), so " +
+        ReadsAsDefault(MaxKey)}},
       {"max out of range", "[config]\nmax=9999999999\n",
        {"line 2: max=9999999999: the integer rule refuses \"9999999999\" (the number lies outside -2147483648 to "
-        "2147483647), so max reads as its default 3: sizes go up to \"M\""}},
+        "2147483647), so " + ReadsAsDefault(MaxKey)}},
       {"an empty integer", "[config]\nmax=\n",
-       {"line 2: max=: the integer rule refuses \"\" (the empty text is no number), so max reads as its default 3: "
-        "sizes go up to \"M\""}},
+       {"line 2: max=: the integer rule refuses \"\" (the empty text is no number), so " +
+        ReadsAsDefault(MaxKey)}},
       {"a second [group] section", "[group]\nA=*.a\n[config]\nlast=x\n[Group]\nB=*.b\nC=*.c\n",
        {"line 5: a second [Group] section (the first is on line 1): the reader sees only the first, so its 2 keys are "
         "never read; put them in the first"}},
@@ -1560,7 +1556,7 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "line 2: \"max=big\" stands before any section header, so it is never read, nor 1 line after it up to the "
         "first header",
         "line 2: max=big: the integer rule refuses \"big\" (it is not an integer: decimal with an optional sign, or "
-        "hexadecimal after $, x, X, 0x or 0X), so max reads as its default 3: sizes go up to \"M\"",
+        "hexadecimal after $, x, X, 0x or 0X), so " + ReadsAsDefault(MaxKey),
         "line 3: the key \"lst\" before any section header is not read: " + Keys + "; did you mean \"last\"?"}},
       {"a UTF-8 mark before a comment", "\xEF\xBB\xBF; settings\n[group]\nA=*.a\n",
        {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
@@ -1658,12 +1654,15 @@ TEST_F(Host, CheckJsonCarriesTheSettingsAndEveryWarning) {
   for (char Byte : Settings) Escaped += Byte == '\\' ? std::string("\\\\") : std::string(1, Byte);
   EXPECT_NE(Run.Out.find("\"settings\":\"" + Escaped + "\",\"exists\":true,\"config\":{\"last\":\"z\",\"byte\":\"b\","
                          "\"kilo\":\"k\",\"mega\":\"M\",\"giga\":\"G\",\"tera\":\"T\",\"max\":{\"text\":\"abc\","
-                         "\"accepted\":false,\"value\":3,\"unit limit\":2,\"up to\":\"M\"},\"directory\":{\"text\":null,"
-                         "\"accepted\":false,\"value\":0,\"on\":false}},\"groups\":[{\"name\":\"Docs\",\"masks\":["
+                         "\"accepted\":false,\"value\":" + DefaultText(MaxKey) + ",\"unit limit\":" +
+                         std::to_string(PluginSettings{}.UnitLimit) + ",\"up to\":\"" +
+                         PluginSettings{}.UnitLabels[static_cast<std::size_t>(PluginSettings{}.UnitLimit)] +
+                         "\"},\"directory\":{\"text\":null,"
+                         "\"accepted\":false,\"value\":" + DefaultText(DirectoryKey) + ",\"on\":false}},\"groups\":[{\"name\":\"Docs\",\"masks\":["
                          "{\"mask\":\"*.txt\",\"malformed\":null},{\"mask\":\"[]\",\"malformed\":\"'[]' is an invalid "
                          "mask at (2)\"}]}],\"warnings\":[{\"line\":2,\"kind\":\"not an integer\",\"text\":\"max=abc: "
                          "the integer rule refuses \\\"abc\\\" (it is not an integer: decimal with an optional sign, or "
-                         "hexadecimal after $, x, X, 0x or 0X), so max reads as its default 3: sizes go up to \\\"M\\\"\"},"
+                         "hexadecimal after $, x, X, 0x or 0X), so " + JsonEscaped(ReadsAsDefault(MaxKey)) + "\"},"
                          "{\"line\":4,\"kind\":\"malformed mask\",\"text\":\"the group \\\"Docs\\\", mask 2 \\\"[]\\\": "
                          "'[]' is an invalid mask at (2)\"}]}\n"),
             std::string::npos) << Run.Out;
@@ -2086,13 +2085,13 @@ TEST_F(Host, SummaryCountsTheFilesFoldersAndBytesOfEveryGroup) {
   EXPECT_EQ(Table.ExitCode, 0) << Table.Err;
   EXPECT_EQ(Table.Out,
             "Group       Files  Links  Folders  Bytes       Size\n"
-            "\"Pictures\"  2      0      0        5000001146  4768 M\n"
+            "\"Pictures\"  2      0      0        5000001146  " + DefaultSizeText(5000001146) + "\n"
             "\"Texts\"     2      0      0        2999        2 k\n"
             "\"other\"     1      0      0        10          10 b\n"
             "\"Archives\"  1      0      0        5           5 b\n"
             "\"\"          0      0      3        0           0 b\n"
             "\n"
-            "In all: 6 files, 0 links and 3 folders, 5000004160 bytes (4768 M), in 5 Groups.\n"
+            "In all: 6 files, 0 links and 3 folders, 5000004160 bytes (" + DefaultSizeText(5000004160) + "), in 5 Groups.\n"
             "\"\": the empty Group, which every folder gets while \"directory\" is off.\n"
             "\"other\": the fallback from \"last\", for whatever fits no group.\n");
   // Each hint once, in the report.

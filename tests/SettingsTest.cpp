@@ -171,13 +171,15 @@ TEST(Settings, UnitLimitFromMax) {
     std::string_view Line;
     int UnitLimit;
   };
+  // What max reads as where its text is no integer: its default's limit.
+  const int Default = UnitLimitOf(ConfigSettings[MaxKey].IntegerDefault);
   const Case Cases[] = {
       {"max=-2147483648", 0}, {"max=-5", 0}, {"max=0", 0}, {"max=1", 0}, {"max=2", 1}, {"max=3", 2},
       {"max=4", 3}, {"max=5", 4}, {"max=6", 4}, {"max=2147483647", 4},
       // texts as the reader delivers them; quotes keep blanks in the value
       {"max=+4", 3}, {"max=0x5", 4}, {"max=0X5", 4}, {"max=$5", 4}, {"max=x5", 4}, {"max=X5", 4},
-      {"max=\"  5\"", 4}, {"max=\"5 \"", 2}, {"max=5.", 2}, {"max=5x", 2}, {"max=\"\t5\"", 2},
-      {"max=2147483648", 2}, {"max=$FFFFFFFF", 0}, {"max=", 2}, {"max=four", 2}, {"nomax=5", 2},
+      {"max=\"  5\"", 4}, {"max=\"5 \"", Default}, {"max=5.", Default}, {"max=5x", Default}, {"max=\"\t5\"", Default},
+      {"max=2147483648", Default}, {"max=$FFFFFFFF", 0}, {"max=", Default}, {"max=four", Default}, {"nomax=5", Default},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Line);
@@ -190,14 +192,38 @@ TEST(Settings, GroupFoldersFromDirectory) {
     std::string_view Line;
     bool GroupFolders;
   };
+  const bool Default = ConfigSettings[DirectoryKey].IntegerDefault != 0;
   const Case Cases[] = {
-      {"other=1", false}, {"directory=", false}, {"directory=0", false}, {"directory=$0", false},
-      {"directory=yes", false}, {"directory=1", true}, {"directory=-1", true}, {"directory=$10", true},
+      {"other=1", Default}, {"directory=", Default}, {"directory=0", false}, {"directory=$0", false},
+      {"directory=yes", Default}, {"directory=1", true}, {"directory=-1", true}, {"directory=$10", true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Line);
     EXPECT_EQ(ReadFromText("[config]\n" + std::string(C.Line) + "\n").GroupFolders, C.GroupFolders);
   }
+}
+
+// Each key of the table is read under its own name, into its own setting,
+// and the settings made by no reading hold the table's defaults.
+TEST(Settings, EachKeyOfTheTableSetsItsOwnSetting) {
+  const PluginSettings Defaults;
+  for (std::size_t Index = 0; Index < ConfigKeyCount; ++Index) {
+    const ConfigKey Key = ConfigKey(Index);
+    const ConfigSetting& Row = ConfigSettings[Key];
+    SCOPED_TRACE(std::string(Row.Key));
+    if (Row.Kind == ConfigKind::Text) {
+      EXPECT_EQ(TextSettingOf(Defaults, Key), Row.TextDefault);
+      const PluginSettings Read = ReadFromText("[config]\n" + std::string(Row.Key) + "=set\n");
+      EXPECT_EQ(TextSettingOf(Read, Key), "set");
+      for (std::size_t Other = 0; Other < ConfigKeyCount; ++Other)
+        if (Other != Index && ConfigSettings[Other].Kind == ConfigKind::Text)
+          EXPECT_EQ(TextSettingOf(Read, ConfigKey(Other)), ConfigSettings[Other].TextDefault);
+    }
+  }
+  EXPECT_EQ(Defaults.UnitLimit, UnitLimitOf(ConfigSettings[MaxKey].IntegerDefault));
+  EXPECT_EQ(Defaults.GroupFolders, ConfigSettings[DirectoryKey].IntegerDefault != 0);
+  EXPECT_EQ(ReadFromText("[config]\nmax=1\n").UnitLimit, 0);
+  EXPECT_EQ(ReadFromText("[config]\ndirectory=7\n").GroupFolders, true);
 }
 
 TEST(Settings, AnEditShowsAtTheNextRead) {

@@ -19,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "sizes/SizeValue.h"
 #include "config/ProfileReport.h"
 #include "platform/Platform.h"
 #include "plugin/Exports.h"
@@ -158,6 +160,50 @@ inline std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Sec
   // whole room loses its last zero byte.
   if (Block.size() > MaxListingSize) Block.resize(MaxListingSize);
   return Block;
+}
+
+// What check says of an integer key of "config" that reads as its default:
+// the default from the module's table, and what it makes of settings of
+// those Labels. A changed default changes the text with it.
+inline std::string ReadsAsDefault(ConfigKey Key, const std::array<std::string, UnitLabelCount>& Labels = PluginSettings{}.UnitLabels) {
+  const ConfigSetting& Row = ConfigSettings[Key];
+  const std::string Text = std::string(Row.Key) + " reads as its default " + std::to_string(Row.IntegerDefault) + ": ";
+  if (Key == MaxKey) return Text + "sizes go up to \"" + Labels[static_cast<std::size_t>(UnitLimitOf(Row.IntegerDefault))] + "\"";
+  return Text + (Row.IntegerDefault != 0 ? "folders are grouped by their full path" : "folders get the empty Group");
+}
+
+// Text as a JSON string holds it between its quotes: quotes and backslashes
+// escaped, as the texts of these tests have no other byte to escape.
+inline std::string JsonEscaped(std::string_view Text) {
+  std::string Out;
+  for (const char Byte : Text) {
+    if (Byte == '"' || Byte == '\\') Out += '\\';
+    Out += Byte;
+  }
+  return Out;
+}
+
+// The default of an integer key of "config", as check writes it.
+inline std::string DefaultText(ConfigKey Key) { return std::to_string(ConfigSettings[Key].IntegerDefault); }
+
+// Text followed by blanks up to Columns, Taken of them its own.
+inline std::string Padded(const std::string& Text, std::size_t Taken, std::size_t Columns) {
+  return Text + std::string(Columns > Taken ? Columns - Taken : 0, ' ');
+}
+
+// The Size (Hex) text of Bytes under the default settings: the default of
+// "max" decides where it stops.
+inline std::string DefaultSizeText(std::int64_t Bytes) {
+  const PluginSettings Defaults;
+  const ScaledSize Scaled = ScaleSize(Bytes, SizeHexField, Defaults.UnitLimit);
+  return std::to_string(Scaled.Count) + ' ' + Defaults.UnitLabels[static_cast<std::size_t>(Scaled.UnitIndex)];
+}
+
+// What check shows of "max" read as its default: the label it reaches, and its unit.
+inline std::string MaxDefaultReach() {
+  const PluginSettings Defaults;
+  return "up to \"" + Defaults.UnitLabels[static_cast<std::size_t>(Defaults.UnitLimit)] + "\", unit " +
+         std::to_string(Defaults.UnitLimit);
 }
 
 }  // namespace quorvel

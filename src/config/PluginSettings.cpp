@@ -47,32 +47,34 @@ std::size_t CountMasks(std::string_view List) noexcept {
 // its own, it costs a Group request some 250 instructions, 2% (GroupBench).
 template <bool NoteCuts>
 [[gnu::always_inline]] inline PluginSettings ReadSettings(ProfileFile File, GroupCuts* Cuts) {
-  // Each section is found once for all its lookups. The members are made in
+  // Each section is found once for all its lookups, and each key of
+  // "config" is read as its row of the table says. The members are made in
   // order from what the lookups give.
-  const ProfileSectionRef Config = FindProfileSection(File, "config");
+  const ProfileSectionRef Config = FindProfileSection(File, ConfigSectionName);
+  const auto Text = [&](ConfigKey Key) {
+    return std::string(ReadProfileText(File, Config, ConfigSettings[Key].Key, ConfigSettings[Key].TextDefault));
+  };
+  const auto Integer = [&](ConfigKey Key) {
+    return ReadProfileInteger(File, Config, ConfigSettings[Key].Key, ConfigSettings[Key].IntegerDefault);
+  };
   PluginSettings Settings{
-      .FallbackGroup = std::string(ReadProfileText(File, Config, "last", "z")),
-      .UnitLabels = {std::string(ReadProfileText(File, Config, "byte", "b")),
-                     std::string(ReadProfileText(File, Config, "kilo", "k")),
-                     std::string(ReadProfileText(File, Config, "mega", "M")),
-                     std::string(ReadProfileText(File, Config, "giga", "G")),
-                     std::string(ReadProfileText(File, Config, "tera", "T"))},
-      // "max" counts labels from "byte" upward; the limit is the highest index.
-      .UnitLimit = static_cast<int>(std::clamp<std::int32_t>(ReadProfileInteger(File, Config, "max", 3), 1, 5) - 1),
+      .FallbackGroup = Text(LastKey),
+      .UnitLabels = {Text(ByteKey), Text(KiloKey), Text(MegaKey), Text(GigaKey), Text(TeraKey)},
+      .UnitLimit = UnitLimitOf(Integer(MaxKey)),
       .GroupFolders = false,
       .Groups = {},
       .GroupTexts = {}};
   // The key list of "group" without a name that the listing's limit cut
   // short: such a name is a piece of a key, not a key of the file.
-  KeyListing Listing = ListProfileKeys(File, "group");
+  KeyListing Listing = ListProfileKeys(File, GroupSectionName);
   std::vector<std::string_view>& Names = Listing.Names;
   Names.resize(Listing.WholeNames);
-  Settings.GroupFolders = ReadProfileInteger(File, Config, "directory", 0) != 0;
-  const ProfileSectionRef Group = FindProfileSection(File, "group");
+  Settings.GroupFolders = Integer(DirectoryKey) != 0;
+  const ProfileSectionRef Group = FindProfileSection(File, GroupSectionName);
   if constexpr (NoteCuts) {
     *Cuts = {};
     Cuts->GroupsLeftOut = Listing.KeysLeftOut;
-    Cuts->Listing = ListProfileLines(File, "group");
+    Cuts->Listing = ListProfileLines(File, GroupSectionName);
     Cuts->WholeNames = Listing.WholeNames;
   }
 
@@ -81,7 +83,7 @@ template <bool NoteCuts>
   // cut is no mask; with none it can fit nothing, and is no group.
   Settings.Groups.reserve(Names.size());
   for (const std::string_view& Name : Names) {
-    std::string_view MaskList = ReadProfileText(File, Group, Name, "*.*");
+    std::string_view MaskList = ReadProfileText(File, Group, Name, DefaultMaskList);
     if (const std::optional<std::string_view> Whole = CutMaskList(File, Group, Name, MaskList)) {
       const std::optional<std::string_view> Kept = WholeMasks(*Whole);
       if constexpr (NoteCuts) {
@@ -97,7 +99,7 @@ template <bool NoteCuts>
     Settings.Groups.push_back({Name, MaskList});
     if constexpr (NoteCuts)
       Cuts->Origins.push_back({.Named = Cuts->Listing.Listed[static_cast<std::size_t>(&Name - Names.data())],
-                               .MasksFrom = FindProfileLine(File, "group", Name)});
+                               .MasksFrom = FindProfileLine(File, GroupSectionName, Name)});
   }
   // Names and mask lists point into the file's own texts (or the default, a
   // literal), so the settings keep it.
@@ -106,6 +108,11 @@ template <bool NoteCuts>
 }
 
 }  // namespace
+
+const std::string& TextSettingOf(const PluginSettings& Settings, ConfigKey Key) {
+  if (Key >= ByteKey && Key <= TeraKey) return Settings.UnitLabels[Key - ByteKey];
+  return Settings.FallbackGroup;
+}
 
 PluginSettings PluginSettingsOf(ProfileFile File, GroupCuts& Cuts) { return ReadSettings<true>(std::move(File), &Cuts); }
 

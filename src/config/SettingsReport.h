@@ -47,6 +47,9 @@ struct GroupCuts {
   std::vector<Origin> Origins;
 };
 
+// The text that a text key of "config" (ConfigKind::Text) set in Settings.
+const std::string& TextSettingOf(const PluginSettings& Settings, ConfigKey Key);
+
 // The settings of a reading of quorvel.ini that is already made, which they
 // then keep, as ReadPluginSettingsFrom reads them from the file; and in Cuts
 // where their groups come from and what the limits cut from them.
