@@ -11,6 +11,7 @@
 
 #include "BenchUtil.h"
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 using namespace quorvel::bench;
 

@@ -13,6 +13,7 @@
 #include "../tests/MaskOracle.h"
 #include "../tests/TestSupport.h"
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 namespace {
 

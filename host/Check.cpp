@@ -18,6 +18,7 @@
 #include "config/SettingsReport.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 #include "platform/Platform.h"
 
 namespace quorvel::host {

@@ -16,6 +16,7 @@
 #include "config/SettingsReport.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 #include "platform/Platform.h"
 
 namespace quorvel::host {
@@ -46,14 +47,9 @@ std::string ConfigKeyList() {
 std::string KeyName(ConfigKey Key) { return std::string(ConfigSettings[Key].Key); }
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
-char Folded(char Byte) { return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte; }
-
-// Text with A to Z folded, so that names a lookup takes as one are one key.
-std::string FoldedText(std::string_view Text) {
-  std::string Out(Text);
-  for (char& Byte : Out) Byte = Folded(Byte);
-  return Out;
-}
+// Names fold as lookups fold them.
+char Folded(char Byte) { return FoldedNameByte(Byte); }
+std::string FoldedText(std::string_view Text) { return FoldedProfileName(Text); }
 
 // A line of the file as the module's reader took it, with its number.
 struct IniLine {
@@ -567,9 +563,9 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "no star",
             MaskName + " has no \"*\", so it fits only the name " + Quoted(Mask) + " itself; \"*" +
                 std::string(Mask) + "\" fits every name that ends so");
-      const bool Stars = !Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos;
+      const bool Stars = Mask != "*.*";  // the words: every name, or every one with a dot
       const std::size_t FileGroupsAbove = FileGroupsBefore[GroupIndex];
-      if ((Stars || Mask == "*.*") && FileGroupsAbove > 0)
+      if (IsCatchAllMask(Mask) && FileGroupsAbove > 0)
         Add(In, Line.Number, "catch-all",
             MaskName + " fits every file name" + (Stars ? "" : " that holds a dot") +
                 ", and a file takes the last group that fits, so no such file gets any of the " +
@@ -604,9 +600,7 @@ std::string_view NearestName(std::string_view Name, const std::vector<std::strin
   if (Best.empty() || BestDistance == 0) return {};
   if (BestDistance <= Allowed) return Best;
   for (std::string_view Each : Known) {
-    std::string FoldedName(Name);
-    for (char& Byte : FoldedName) Byte = Folded(Byte);
-    if (FoldedName.find(Each) != std::string::npos) return Each;
+    if (FoldedProfileName(Name).find(Each) != std::string::npos) return Each;
   }
   return {};
 }

@@ -12,6 +12,7 @@
 #include "config/Profile.h"
 #include "config/ProfileReport.h"
 #include "grouping/GroupValue.h"
+#include "grouping/MaskReport.h"
 #include "platform/Platform.h"
 
 namespace quorvel::host {
@@ -30,17 +31,10 @@ struct SimpleMask {
   std::vector<Bytes> Suffix;
 };
 
-unsigned char Fold(unsigned char Byte) { return Byte >= 'a' && Byte <= 'z' ? static_cast<unsigned char>(Byte - 32) : Byte; }
-
 // The bytes that Step takes in its one place.
 Bytes BytesOf(const MaskStep& Step) {
   Bytes Taken;
-  for (unsigned Byte = 0; Byte < 256; ++Byte) {
-    const unsigned char Folded = Fold(static_cast<unsigned char>(Byte));
-    if (Step.Kind == MaskStepKind::AnyByte) Taken[Byte] = true;
-    else if (Step.Kind == MaskStepKind::Literal) Taken[Byte] = Folded == Step.Byte;
-    else Taken[Byte] = Step.Members[Folded] != Step.Negated;
-  }
+  for (unsigned Byte = 0; Byte < 256; ++Byte) Taken[Byte] = StepTakes(Step, static_cast<std::uint8_t>(Byte));
   return Taken;
 }
 
@@ -99,10 +93,6 @@ bool Covers(const SimpleMask& Inner, const SimpleMask& Outer) {
   // Inner's shortest names have an empty run; its longer ones any bytes in it.
   if (Inner.Prefix.size() + Inner.Suffix.size() < Least) return false;
   return HeadCovers(Inner.Prefix, Outer.Prefix) && TailCovers(Inner.Suffix, Outer.Suffix);
-}
-
-bool IsCatchAll(std::string_view Mask) {
-  return Mask == "*.*" || (!Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos);
 }
 
 struct GroupMasks {
@@ -256,7 +246,7 @@ std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, 
   // takes nothing from it; for files a catch-all is told of apart.
   const auto MayCover = [&](std::size_t Index, const MaskPlace& Other) {
     return !SameProfileName(Groups[Other.Group].Name, Groups[Index].Name) &&
-           (ForFolders || !IsCatchAll(All[Other.Group].Texts[Other.Mask]));
+           (ForFolders || !IsCatchAllMask(All[Other.Group].Texts[Other.Mask]));
   };
   std::vector<Shadowed> Found;
   for (std::size_t Index = 0; Index < Groups.size(); ++Index) {

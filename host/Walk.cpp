@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HostSystem.h"
+#include "grouping/Mask.h"
 #include "platform/Platform.h"
 
 namespace quorvel::host {
@@ -18,10 +19,8 @@ std::string ChildPath(std::string Folder, const std::string& Name) {
 
 // File panels sort without regard to case; byte order settles ties.
 bool FoldedLess(std::string_view Left, std::string_view Right) {
-  const auto Folded = [](char Byte) {
-    const auto Value = static_cast<unsigned char>(Byte);
-    return Value >= 'a' && Value <= 'z' ? Value - 'a' + 'A' : Value;
-  };
+  // The fold of the mask language, letters as capitals.
+  const auto Folded = [](char Byte) { return FoldedByte(static_cast<std::uint8_t>(Byte)); };
   return std::lexicographical_compare(Left.begin(), Left.end(), Right.begin(), Right.end(),
                                       [&](char A, char B) { return Folded(A) < Folded(B); });
 }

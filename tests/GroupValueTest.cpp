@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 namespace quorvel {
 namespace {

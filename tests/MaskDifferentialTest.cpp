@@ -12,6 +12,7 @@
 #include "ModuleConfig.h"
 #include "TestSupport.h"
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 #include "plugin/PluginField.h"
 
 namespace quorvel {

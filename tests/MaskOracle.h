@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 namespace quorvel {
 

@@ -1,4 +1,5 @@
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 #include <gtest/gtest.h>
 

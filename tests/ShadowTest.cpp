@@ -19,6 +19,7 @@
 #include "config/ProfileReport.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 namespace quorvel {
 namespace {

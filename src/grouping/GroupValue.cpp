@@ -1,23 +1,10 @@
 #include "grouping/GroupValue.h"
 
-#include <algorithm>
 
 #include "config/PathText.h"
 #include "grouping/Mask.h"
 
 namespace quorvel {
-
-std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
-  std::vector<std::string_view> Masks;
-  const char* Begin = MaskList.data();
-  const char* const End = Begin + MaskList.size();
-  for (;;) {
-    const char* const Separator = std::find(Begin, End, ';');
-    Masks.emplace_back(Begin, static_cast<std::size_t>(Separator - Begin));
-    if (Separator == End) return Masks;  // as if one more ";" ended the list
-    Begin = Separator + 1;
-  }
-}
 
 std::string_view NamePart(std::string_view Path, const LeadByteSet& LeadBytes) {
   return Path.substr(FolderPartLength(Path, PathSeparators(), LeadBytes));

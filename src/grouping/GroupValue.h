@@ -11,11 +11,6 @@
 
 namespace quorvel {
 
-// The masks of a mask list: the pieces between ";", in order, as if one ";"
-// ended the list. Empty pieces are masks too and nothing is trimmed, so n
-// separators give n + 1 masks. The pieces point into MaskList.
-std::vector<std::string_view> SplitMaskList(std::string_view MaskList);
-
 // The part of Path after its last path separator ("\" and ":" on Windows,
 // "/" on POSIX) that is not the second byte of a double-byte character; the
 // whole path when it has none.

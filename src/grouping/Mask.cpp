@@ -54,6 +54,7 @@
 // there once; so are all the steps of a mask without a star group, which
 // must take the whole name.
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 #include <algorithm>
 #include <array>
@@ -68,8 +69,7 @@ namespace {
 constexpr std::array<std::uint8_t, 256> FoldTable = [] {
   std::array<std::uint8_t, 256> Table{};
   for (int Byte = 0; Byte < 256; ++Byte)
-    Table[static_cast<std::size_t>(Byte)] =
-        static_cast<std::uint8_t>(Byte >= 'a' && Byte <= 'z' ? Byte - ('a' - 'A') : Byte);
+    Table[static_cast<std::size_t>(Byte)] = FoldedByte(static_cast<std::uint8_t>(Byte));
   return Table;
 }();
 
@@ -224,11 +224,9 @@ bool TakesAt(const MaskStep& Step, std::string_view Name,
   const std::size_t Length = Name.size();
   switch (Step.Kind) {
     case MaskStepKind::Literal:
-      return Position < Length && Fold(ByteAt(Name, Position)) == Step.Byte;
     case MaskStepKind::AnyByte:
-      return Position < Length;
     case MaskStepKind::ByteSet:
-      return Position < Length && Step.Members[Fold(ByteAt(Name, Position))] != Step.Negated;
+      return Position < Length && StepTakes(Step, ByteAt(Name, Position));
     case MaskStepKind::DoubleByte:
       return Position + 1 < Length && ByteAt(Name, Position) == Step.Byte &&
              ByteAt(Name, Position + 1) == Step.Trail;
@@ -422,6 +420,20 @@ bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const Lea
       Fits = CompileAndFit(Name, std::string_view(Begin, static_cast<std::size_t>(Next - Begin)), LeadBytes) || Fits;
     if (Next == End) return Fits;  // as if one more ";" ended the list
     ++Next;
+  }
+}
+
+// Lists cut for check and why, as NameFitsAnyMask reads them.
+
+std::vector<std::string_view> SplitMaskList(std::string_view MaskList) {
+  std::vector<std::string_view> Masks;
+  const char* Begin = MaskList.data();
+  const char* const End = Begin + MaskList.size();
+  for (;;) {
+    const char* const Separator = std::find(Begin, End, ';');
+    Masks.emplace_back(Begin, static_cast<std::size_t>(Separator - Begin));
+    if (Separator == End) return Masks;  // as if one more ";" ended the list
+    Begin = Separator + 1;
   }
 }
 

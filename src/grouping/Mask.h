@@ -28,6 +28,18 @@ class EMaskException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The fold of the mask language, by which a mask and a name compare: a to z
+// as A to Z, every other byte as it is.
+constexpr std::uint8_t FoldedByte(std::uint8_t Byte) noexcept {
+  return Byte >= 'a' && Byte <= 'z' ? static_cast<std::uint8_t>(Byte - ('a' - 'A')) : Byte;
+}
+
+// Whether Mask fits every name, or every name that holds a dot ("*.*"): a
+// mask of nothing but star groups, or "*.*".
+constexpr bool IsCatchAllMask(std::string_view Mask) noexcept {
+  return Mask == "*.*" || (!Mask.empty() && Mask.find_first_not_of('*') == std::string_view::npos);
+}
+
 enum class MaskStepKind : std::uint8_t { Literal, AnyByte, ByteSet, DoubleByte, End };
 
 // The members of a ByteSet step, one bit for each folded byte value.
@@ -45,8 +57,20 @@ struct MaskStep {
   friend bool operator==(const MaskStep&, const MaskStep&) = default;
 };
 
+// Whether a step of one byte (Literal, AnyByte or ByteSet) takes Byte: a
+// literal its byte in either case of a letter, a set its members the same
+// way, or the bytes that are none of them.
+inline bool StepTakes(const MaskStep& Step, std::uint8_t Byte) noexcept {
+  switch (Step.Kind) {
+    case MaskStepKind::Literal: return FoldedByte(Byte) == Step.Byte;
+    case MaskStepKind::AnyByte: return true;
+    case MaskStepKind::ByteSet: return Step.Members[FoldedByte(Byte)] != Step.Negated;
+    default: return false;
+  }
+}
+
 // A compiled mask: its steps, which always end with one End step, made by
-// CompileMask and only read afterwards, through MaskSteps. One made by no
+// CompileMask and only read afterwards, through MaskSteps (MaskReport.h). One made by no
 // compiling has no steps and fits the empty name alone.
 class CompiledMask {
   friend CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes);
@@ -61,9 +85,6 @@ class CompiledMask {
   std::size_t TailWidth = 0;
 };
 
-// The steps of Compiled, in order, the End step last.
-std::span<const MaskStep> MaskSteps(const CompiledMask& Compiled) noexcept;
-
 // Compiles Mask, reading the bytes of LeadBytes as the first bytes of
 // double-byte characters. Throws EMaskException for a malformed mask: the
 // leftmost malformed set, or else the 31st star group.
@@ -74,13 +95,9 @@ CompiledMask CompileMask(std::string_view Mask, const LeadByteSet& LeadBytes);
 // with the number of star groups.
 bool Fits(const CompiledMask& Compiled, std::string_view Name) noexcept;
 
-// Whether the whole Name fits the whole Mask: compiles it with CompileMask
-// and tests Name with Fits. Throws EMaskException when the mask is
-// malformed, before the name is looked at.
-bool NameFitsMask(std::string_view Name, std::string_view Mask, const LeadByteSet& LeadBytes);
-
 // Whether Name fits any mask of MaskList, the list cut at every ";" as the
-// Group field cuts it (SplitMaskList): NameFitsMask of each mask in turn,
+// Group field cuts it (SplitMaskList): NameFitsMask of each mask in turn
+// (MaskReport.h),
 // read in one pass over the list. Every mask is tried, so the first
 // malformed one throws EMaskException wherever it stands.
 bool NameFitsAnyMask(std::string_view Name, std::string_view MaskList, const LeadByteSet& LeadBytes);
