@@ -83,6 +83,9 @@ CheckReport MakeReport(const std::string& ModulePath, const PathRules& Rules, co
     const std::string Absent = ": the module reads it as absent, so every key has its default and there are no groups";
     if (IsFolderPath(Report.ConfigPath))
       Report.Slips.insert(Report.Slips.begin(), {0, "unreadable", "the settings file is a folder" + Absent});
+    else if (const std::optional<std::string> Kind = NoRegularFile(Report.ConfigPath))
+      Report.Slips.insert(Report.Slips.begin(),
+                          {0, "unreadable", "the settings file is " + *Kind + ", no regular file" + Absent});
     else if (const std::optional<std::string> Reason = WhyUnreadable(Report.ConfigPath))
       Report.Slips.insert(Report.Slips.begin(),
                           {0, "unreadable", "the settings file cannot be read (" + *Reason + ")" + Absent});

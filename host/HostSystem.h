@@ -99,6 +99,11 @@ std::string SystemPath(const std::filesystem::path& Path);
 // words; nothing when it can.
 std::optional<std::string> WhyUnreadable(const std::string& Path);
 
+// What the entry at Path is, links followed, when it is neither a regular
+// file nor a folder ("a FIFO", "a device", "a socket"), which the module
+// reads as absent; nothing otherwise. Asked without opening it.
+std::optional<std::string> NoRegularFile(const std::string& Path);
+
 struct ListedEntry {
   std::string Name;
   bool IsOwnFolder = false;  // a folder that is not reached through a link

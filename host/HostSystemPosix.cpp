@@ -132,6 +132,15 @@ std::optional<std::string> WhyUnreadable(const std::string& Path) {
   return std::nullopt;
 }
 
+std::optional<std::string> NoRegularFile(const std::string& Path) {
+  struct stat Info;
+  if (stat(Path.c_str(), &Info) != 0) return std::nullopt;
+  if (S_ISFIFO(Info.st_mode)) return "a FIFO";
+  if (S_ISCHR(Info.st_mode) || S_ISBLK(Info.st_mode)) return "a device";
+  if (S_ISSOCK(Info.st_mode)) return "a socket";
+  return std::nullopt;
+}
+
 std::optional<std::vector<ListedEntry>> ListEntries(const std::string& Path, std::string& Reason) {
   DirectoryHandle Directory(opendir(Path.c_str()));
   if (!Directory) {

@@ -144,6 +144,10 @@ std::string SystemPath(const std::filesystem::path& Path) {
   return Narrow;
 }
 
+// A folder's entries are files or folders; what else may answer to a path
+// (a pipe, a console) is no entry that stands beside a module.
+std::optional<std::string> NoRegularFile(const std::string&) { return std::nullopt; }
+
 std::optional<std::string> WhyUnreadable(const std::string& Path) {
   // Opened as the module opens its settings, so that what fails here fails there.
   HANDLE File = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -1732,6 +1732,22 @@ TEST_F(Host, CheckNamesASettingsFileThatCannotBeRead) {
   EXPECT_EQ(Locked.ExitCode, 1) << Locked.Out;
   EXPECT_EQ(Locked.Err, "quorvel-host: quorvel.ini file: the settings file cannot be read (Permission denied)" + Defaults +
                             "\n");
+  // A FIFO that a writer filled: named, and never read, by check or by the module.
+  fs::remove(Settings);
+  ASSERT_EQ(mkfifo(Settings.c_str(), 0600), 0);
+  const int Writer = open(Settings.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(Writer, 0);
+  const std::string Written = "[config]\nlast=fifo\n";
+  ASSERT_EQ(write(Writer, Written.data(), Written.size()), static_cast<ssize_t>(Written.size()));
+  const ProgramRun Fifo = RunHost({"check", "--module", Module});
+  EXPECT_EQ(Fifo.ExitCode, 1) << Fifo.Out;
+  EXPECT_EQ(Fifo.Err, "quorvel-host: quorvel.ini file: the settings file is a FIFO, no regular file" + Defaults + "\n");
+  EXPECT_NE(Fifo.Out.find("  last       \"" + std::string(ConfigSettings[LastKey].TextDefault) + "\""), std::string::npos)
+      << Fifo.Out;
+  std::string Left(Written.size(), '\0');
+  EXPECT_EQ(read(Writer, Left.data(), Left.size()), static_cast<ssize_t>(Written.size()));
+  EXPECT_EQ(Left, Written);
+  close(Writer);
 #endif
 }
 
