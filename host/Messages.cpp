@@ -10,6 +10,7 @@
 #include "config/PluginSettings.h"
 #include "grouping/GroupValue.h"
 #include "grouping/Mask.h"
+#include "grouping/MaskReport.h"
 
 namespace quorvel::host {
 

@@ -215,9 +215,11 @@ TEST(Settings, EachKeyOfTheTableSetsItsOwnSetting) {
       EXPECT_EQ(TextSettingOf(Defaults, Key), Row.TextDefault);
       const PluginSettings Read = ReadFromText("[config]\n" + std::string(Row.Key) + "=set\n");
       EXPECT_EQ(TextSettingOf(Read, Key), "set");
-      for (std::size_t Other = 0; Other < ConfigKeyCount; ++Other)
-        if (Other != Index && ConfigSettings[Other].Kind == ConfigKind::Text)
+      for (std::size_t Other = 0; Other < ConfigKeyCount; ++Other) {
+        if (Other != Index && ConfigSettings[Other].Kind == ConfigKind::Text) {
           EXPECT_EQ(TextSettingOf(Read, ConfigKey(Other)), ConfigSettings[Other].TextDefault);
+        }
+      }
     }
   }
   EXPECT_EQ(Defaults.UnitLimit, UnitLimitOf(ConfigSettings[MaxKey].IntegerDefault));
