@@ -1,9 +1,9 @@
 // Group requests as a host makes them, through the module loaded with
 // dlopen:
 //
-// - against a bare open, read and close of the same quorvel.ini: the whole
-//   request, reading the file included, should cost little more than
-//   reading the file;
+// - against the system calls that it makes, alone: the same quorvel.ini
+//   opened, asked for its type and size, read and closed, and the path's
+//   stat; the whole request should cost little more than those;
 // - by the instructions that callgrind counts, which stay the same from run
 //   to run and machine to machine: a request on the bench file; the cost
 //   of each group added to a section, which must stay the same however many
@@ -134,7 +134,8 @@ bool WallTimeRow() {
   // between them, so this ratio depends on what a system call costs on the
   // machine: the cheaper the call, the larger the ratio. The counts below
   // hold on any machine.
-  return PrintRatio("group request vs open+read+close of quorvel.ini", Times.Ours, Times.Peer, 2.5);
+  return PrintRatio("group request vs its system calls alone (open, fstat, read, close, stat)", Times.Ours, Times.Peer,
+                    2.5);
 }
 
 }  // namespace
