@@ -184,6 +184,11 @@ std::vector<IniCase> Cases() {
        "[g]\nk=1\nother=x\nk=2\nK=3\nother=\nKEY=upper\nkey=lower\n",
        {Keys("g", "k\0other\0k\0K\0other\0KEY\0key\0"sv), Value("g", "k", "D", "1"),
         Value("g", "key", "D", "upper"), Value("g", "other", "D", "x")}},
+      {"among more headers than are sought in turn, the first section of a name still wins",
+       "[h1]\na=1\n[h2]\na=2\n[h3]\n[h4]\n[h5]\n[h6]\n[h7]\n[h8]\n[h9]\n[Group]\nk=first\n[h10]\n"
+       "[group]\nk=second\nj=2\n[ h11 ]\nz=11\n",
+       {Value("group", "k", "D", "first"), Value("GROUP", "j", "D", "D"), Keys("group", "k\0"sv),
+        Value("h2", "a", "D", "2"), Value(" h11", "z", "D", "11"), Value("h12", "a", "D", "D"), Keys("h1", "a\0"sv)}},
       {"a line without '=' gives the default and hides a later value",
        "[s]\nshadow\nshadow=1\nlone\n",
        {Value("s", "shadow", "D", "D"), Value("s", "lone", "D", "D"), Keys("s", "shadow\0"sv)}},
