@@ -227,11 +227,14 @@ std::size_t FirstSection(const Search& In, std::string_view Name) {
   return 0;
 }
 
-std::size_t KeysIn(const Search& In, std::size_t Section) {
+// The keys of every section, by its number, counted in one pass over the
+// lines, so that a file of many headers costs no more than one of many keys.
+std::vector<std::size_t> KeysOfSections(const Search& In) {
   const std::vector<IniLine>& Lines = In.Lines;
-  return static_cast<std::size_t>(std::count_if(Lines.begin(), Lines.end(), [&](const IniLine& Line) {
-    return !Line.IsHeader && Line.Section == Section && !Line.Name.starts_with(';');
-  }));
+  std::vector<std::size_t> Keys(Lines.empty() ? 1 : Lines.back().Section + 1, 0);
+  for (const IniLine& Line : Lines)
+    if (!Line.IsHeader && !Line.Name.starts_with(';')) ++Keys[Line.Section];
+  return Keys;
 }
 
 void MarkSlip(Search& In) {
@@ -265,6 +268,7 @@ void NamelessPart(Search& In) {
 }
 
 void Headers(Search& In) {
+  const std::vector<std::size_t> SectionKeys = KeysOfSections(In);
   const std::vector<IniLine>& Lines = In.Lines;
   const std::vector<std::string_view> Known{"config", "group"};
   for (const IniLine& Line : Lines) {
@@ -275,7 +279,7 @@ void Headers(Search& In) {
             Quoted(Line.Text) + " has no closing \"]\", so it is no section header but a line of the section above");
       continue;
     }
-    const std::size_t Keys = KeysIn(In, Line.Section);
+    const std::size_t Keys = SectionKeys[Line.Section];
     const std::string KeysText = Keys == 0 ? "" : ", so its " + Count(Keys, "key is", "keys are") + " never read";
     if (SameProfileName(Line.Name, "config") || SameProfileName(Line.Name, "group")) {
       const std::size_t First = FirstSection(In, Line.Name);
