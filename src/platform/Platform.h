@@ -124,9 +124,11 @@ struct FolderEntry {
 // that a listing gave and left again. What the system needs to reach that
 // folder is kept in the walk: on Windows its full path in the system's own
 // wide form, "\\?\" ("\\?\UNC\" for "\\server\share") and UTF-16, which
-// neither the ANSI code page nor the 260-character limit cuts short; on
-// POSIX the descriptors of a few folders of the branch, so that each folder
-// is opened relative to its parent, and no path need fit PATH_MAX.
+// neither the ANSI code page nor the 260-character limit cuts short, and
+// the handles of the deepest few folders of the branch; on POSIX the
+// descriptors of a few folders of the branch. So each folder is opened
+// relative to its parent, no path need fit PATH_MAX, and no lookup passes
+// more links than the system follows in one.
 struct WalkState;
 struct EndWalk {
   void operator()(WalkState* Walk) const noexcept;  // closes all that the walk holds
@@ -161,8 +163,8 @@ using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 // Lists every entry of the folder where the walk stands but "." and "..",
 // hidden and system ones included, in the order of the listing, and closes
 // the listing before it returns (also when Visit throws), so a walk holds at
-// most one listing open however deep it goes; on POSIX the folder's
-// descriptor may stay in the walk, which holds a fixed few. Gives 0, or why
+// most one listing open however deep it goes; the folder's descriptor or
+// handle may stay in the walk, which holds a fixed few. Gives 0, or why
 // the folder could not be listed (no access, gone, a path past the system's
 // own limit), having visited nothing; a listing that fails part of the way
 // gives why too. Throws WalkRanOut where the system ran out.

@@ -1,8 +1,12 @@
 // Windows: the folder test and the size of a file through the "A" calls on
 // the host's own paths; folder walks through the "W" calls on the full
 // "\\?\" form of the folder asked for, so that no name is lost to the ANSI
-// code page and no depth to the 260-character limit. Every handle is in a
-// small owner that closes it on every path.
+// code page and no depth to the 260-character limit. The walk holds the
+// handles of the deepest few folders of its branch and opens each folder
+// relative to its parent's handle (WindowsOpenAt.h), so that no depth of
+// links stops it; an entry is asked by its path, and through its folder's
+// handle where the path is past what the system follows. Every handle is in
+// a small owner that closes it on every path.
 #include <windows.h>
 
 #include <cstring>
@@ -15,6 +19,7 @@
 
 #include "platform/Platform.h"
 #include "platform/windows/WindowsHandle.h"
+#include "platform/windows/WindowsOpenAt.h"
 
 namespace quorvel {
 
@@ -67,14 +72,24 @@ std::optional<std::int64_t> FileSize(const std::string& Path) {
 }
 
 // A walk: the full path of the folder where it stands, and for each folder
-// of its branch where its path ends and who it is.
+// of its branch where its path ends, who it is and, for the deepest few,
+// its open handle.
 struct WalkState {
   std::wstring Path;  // empty when the host's path could not be made full
   struct Level {
     std::size_t PathEnd = 0;
     std::optional<FolderIdentity> Identity;  // given when the walk entered it, or asked then
+    // Opened to be listed, or to be asked who it is, and kept while it is
+    // one of the deepest HeldFolders held: its sub-folders are opened and
+    // its entries asked through it.
+    FileHandle Folder{INVALID_HANDLE_VALUE};
+    // Its entries' paths are past what the system follows (too many links
+    // in one lookup, or too long): they are asked through its handle alone,
+    // and so are those of the folders below it.
+    bool PastThePath = false;
   };
   std::vector<Level> Branch;  // the top first, the folder where the walk stands last
+  std::vector<std::size_t> Held;  // the levels whose handles are held, the deepest last
   // One batch of a listing, made at the walk's first listing and kept for
   // the next: on the heap, as a host thread's stack is small.
   std::unique_ptr<std::uint64_t[]> Batch;
@@ -83,6 +98,10 @@ struct WalkState {
 void EndWalk::operator()(WalkState* Walk) const noexcept { delete Walk; }
 
 namespace {
+
+// Enough for the way down a link taken last, after its folder's other
+// sub-folders, and for the folders just above the one where the walk stands.
+constexpr std::size_t HeldFolders = 4;
 
 bool RanOut(DWORD Error) noexcept {
   return Error == ERROR_TOO_MANY_OPEN_FILES || Error == ERROR_NOT_ENOUGH_MEMORY || Error == ERROR_OUTOFMEMORY ||
@@ -133,16 +152,40 @@ void AppendName(std::wstring& Path, std::string_view Name) {
   std::memcpy(Path.data() + Start, Name.data(), (Path.size() - Start) * sizeof(wchar_t));
 }
 
-// Who the folder at the walk's Path is, asked of the system.
-std::optional<FolderIdentity> AskIdentity(const std::wstring& Path) {
-  if (Path.empty()) return std::nullopt;
-  // Backup semantics open a folder; without FILE_FLAG_OPEN_REPARSE_POINT a
-  // link or junction is followed to the folder it names.
-  const FileHandle Folder(CreateFileW(Path.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+// Opens the folder where the walk stands, unless it is open: relative to its
+// parent's handle where the walk holds that, else by its path. Backup
+// semantics open a folder; without FILE_FLAG_OPEN_REPARSE_POINT a link or
+// junction is followed to the folder it names. The handle is held while
+// the folder is one of the deepest HeldFolders; INVALID_HANDLE_VALUE, the
+// last error set, where it cannot be opened.
+HANDLE HoldHere(WalkState& Walk) {
+  const std::size_t Depth = Walk.Branch.size() - 1;
+  WalkState::Level& Here = Walk.Branch.back();
+  if (Here.Folder) return Here.Folder.Get();
+  constexpr ACCESS_MASK Access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+  if (Depth > 0 && Walk.Branch[Depth - 1].Folder) {
+    std::wstring_view Name = std::wstring_view(Walk.Path).substr(0, Here.PathEnd).substr(Walk.Branch[Depth - 1].PathEnd);
+    if (Name.starts_with(L'\\')) Name.remove_prefix(1);
+    Here.Folder = OpenInFolder(Walk.Branch[Depth - 1].Folder.Get(), Name, Access, true);
+  } else if (!Walk.Path.empty()) {
+    Here.Folder = FileHandle(CreateFileW(Walk.Path.c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  } else {
+    SetLastError(ERROR_INVALID_NAME);
+  }
+  if (!Here.Folder) return INVALID_HANDLE_VALUE;
+  Walk.Held.push_back(Depth);
+  if (Walk.Held.size() > HeldFolders) {
+    Walk.Branch[Walk.Held.front()].Folder = FileHandle(INVALID_HANDLE_VALUE);
+    Walk.Held.erase(Walk.Held.begin());
+  }
+  return Here.Folder.Get();
+}
+
+// Who the folder open as Folder is, asked of the system.
+std::optional<FolderIdentity> IdentityOf(HANDLE Folder) {
   BY_HANDLE_FILE_INFORMATION Info;
-  if (!Folder || !GetFileInformationByHandle(Folder.Get(), &Info)) {
+  if (Folder == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(Folder, &Info)) {
     ThrowWhereRanOut();
     return std::nullopt;
   }
@@ -154,7 +197,7 @@ std::optional<FolderIdentity> AskIdentity(const std::wstring& Path) {
     // apart. A real volume whose serial is 0 merely takes the same care.
     std::wstring Resolved(MAX_PATH, L'\0');
     for (;;) {
-      const DWORD Length = GetFinalPathNameByHandleW(Folder.Get(), Resolved.data(),
+      const DWORD Length = GetFinalPathNameByHandleW(Folder, Resolved.data(),
                                                      static_cast<DWORD>(Resolved.size()), FILE_NAME_NORMALIZED);
       if (Length == 0) {
         ThrowWhereRanOut();
@@ -176,19 +219,23 @@ std::optional<FolderIdentity> AskIdentity(const std::wstring& Path) {
 TreeWalk BeginWalk(const char* HostPath) {
   TreeWalk Walk(new WalkState);
   Walk->Path = FullWidePath(HostPath);
-  Walk->Branch.push_back({Walk->Path.size(), AskIdentity(Walk->Path)});
+  Walk->Branch.push_back({Walk->Path.size(), std::nullopt});
+  Walk->Branch.back().Identity = IdentityOf(HoldHere(*Walk));
   return Walk;
 }
 
 void EnterFolder(WalkState& Walk, std::string_view Name, const std::optional<FolderIdentity>& Listed) {
   // A walk that could not begin stays at no folder.
   if (!Walk.Path.empty()) AppendName(Walk.Path, Name);
+  const bool PastThePath = Walk.Branch.back().PastThePath;
   Walk.Branch.push_back({Walk.Path.size(), Listed});
-  if (!Listed) Walk.Branch.back().Identity = AskIdentity(Walk.Path);
+  Walk.Branch.back().PastThePath = PastThePath;
+  if (!Listed) Walk.Branch.back().Identity = IdentityOf(HoldHere(Walk));
 }
 
 void LeaveFolder(WalkState& Walk) {
   if (Walk.Branch.size() == 1) return;
+  if (!Walk.Held.empty() && Walk.Held.back() == Walk.Branch.size() - 1) Walk.Held.pop_back();
   Walk.Branch.pop_back();
   Walk.Path.resize(Walk.Branch.back().PathEnd);
 }
@@ -201,10 +248,9 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
   // A listing through the folder's own handle gives each entry's file index
   // beside its name, size and attributes, so that a sub-folder needs no
   // query of its own to be known; it costs what a search costs.
-  const FileHandle Listing(CreateFileW(Path.c_str(), FILE_LIST_DIRECTORY,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!Listing) {
+  const HANDLE Listing = HoldHere(Walk);
+  WalkState::Level& Here = Walk.Branch.back();
+  if (Listing == INVALID_HANDLE_VALUE) {
     ThrowWhereRanOut();
     return LastError();
   }
@@ -225,7 +271,7 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
   if (!Walk.Batch) Walk.Batch.reset(new std::uint64_t[ListingBatchBytes / sizeof(std::uint64_t)]);
   FILE_INFO_BY_HANDLE_CLASS Class = FileIdBothDirectoryRestartInfo;
   FolderEntry Entry;
-  while (GetFileInformationByHandleEx(Listing.Get(), Class, Walk.Batch.get(), ListingBatchBytes)) {
+  while (GetFileInformationByHandleEx(Listing, Class, Walk.Batch.get(), ListingBatchBytes)) {
     Class = FileIdBothDirectoryInfo;
     const char* Next = reinterpret_cast<const char*>(Walk.Batch.get());
     for (;;) {
@@ -240,8 +286,19 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
         Entry.IsLink = (Item.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         Path.resize(ChildPrefix);
         Path += Name;
-        const DWORD Attributes = GetFileAttributesW(Path.c_str());
-        if (Attributes == INVALID_FILE_ATTRIBUTES) ThrowWhereRanOut();
+        DWORD Attributes = Here.PastThePath ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Path.c_str());
+        if (Attributes == INVALID_FILE_ATTRIBUTES) {
+          const DWORD Error = Here.PastThePath ? ERROR_CANT_RESOLVE_FILENAME : GetLastError();
+          if (RanOut(Error)) throw WalkRanOut{static_cast<SystemError>(Error)};
+          // The same question through the folder's handle, where the path
+          // passes more links than one lookup follows, or is too long.
+          if (Error == ERROR_CANT_RESOLVE_FILENAME || Error == ERROR_FILENAME_EXCED_RANGE ||
+              Error == ERROR_PATH_NOT_FOUND) {
+            Attributes = AttributesInFolder(Listing, Name);
+            if (Attributes != INVALID_FILE_ATTRIBUTES) Here.PastThePath = true;
+            else ThrowWhereRanOut();
+          }
+        }
         Entry.IsFolder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         Entry.Size = static_cast<std::int64_t>(Item.EndOfFile.QuadPart);
         // A file system without file IDs lists 0, and one whose IDs do not
