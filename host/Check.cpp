@@ -50,6 +50,8 @@ IntegerSetting ReadIntegerSetting(const ProfileFile& File, ConfigKey Key) {
 // Everything that check shows, gathered once for either form.
 struct CheckReport {
   std::string ModulePath;
+  std::string ModuleShown;    // as the user named it
+  std::string SettingsShown;  // the settings file beside it, named so
   PathRules Rules;
   std::string Foreign;  // what the module is built for, when this host cannot load it
   std::string ConfigPath;
@@ -62,9 +64,12 @@ struct CheckReport {
   std::size_t Malformed = 0;
 };
 
-CheckReport MakeReport(const std::string& ModulePath, const PathRules& Rules, const std::string& Foreign) {
+CheckReport MakeReport(const std::string& ModulePath, const std::string& Given, const PathRules& Rules,
+                       const std::string& Foreign) {
   CheckReport Report;
   Report.ModulePath = ModulePath;
+  Report.ModuleShown = Given.empty() ? ModulePath : Given;
+  Report.SettingsShown = SettingsPathOf(Report.ModuleShown);
   Report.Rules = Rules;
   Report.Foreign = Foreign;
   Report.ConfigPath = SettingsPathOf(ModulePath);
@@ -91,7 +96,7 @@ CheckReport MakeReport(const std::string& ModulePath, const PathRules& Rules, co
                           {0, "unreadable", "the settings file cannot be read (" + *Reason + ")" + Absent});
   }
   Report.Malformed = static_cast<std::size_t>(std::count_if(Report.Slips.begin(), Report.Slips.end(),
-                                                            [](const Slip& Each) { return Each.Kind == "malformed mask"; }));
+                                                            [](const Slip& Each) { return Each.Kind == "malformed mask" && !Each.AsIf; }));
   return Report;
 }
 
@@ -130,9 +135,9 @@ std::string ForeignText(const CheckReport& Report) {
          (Report.Rules.PosixPaths ? "" : ", in a code page without double-byte characters");
 }
 
-std::string WhereText(const Slip& Each) { return Each.Line == 0 ? "file" : "line " + std::to_string(Each.Line); }
-
-void PrintText(const CheckReport& Report) {
+// The settings as a request reads them: the module, the file, the keys of
+// [config] with what each does, and every group with its masks.
+void PrintSettings(const CheckReport& Report) {
   const PluginSettings& Settings = Report.Settings;
   PrintLine("Module    " + Report.ModulePath);
   if (!Report.Foreign.empty()) PrintLine("          (" + ForeignText(Report) + ")");
@@ -157,7 +162,8 @@ void PrintText(const CheckReport& Report) {
   if (Settings.Groups.empty()) {
     PrintLine("[group]  no groups: every file gets " + Quoted(Settings.FallbackGroup));
   } else {
-    PrintLine("[group]  " + Count(Settings.Groups.size(), "group", "groups") + " in file order; a file takes the last group that fits, a folder the first");
+    PrintLine("[group]  " + Count(Settings.Groups.size(), "group", "groups") +
+              " in file order; a file takes the last group that fits, a folder the first");
   }
   for (std::size_t GroupIndex = 0; GroupIndex < Settings.Groups.size(); ++GroupIndex) {
     const GroupEntry& Group = Settings.Groups[GroupIndex];
@@ -169,22 +175,36 @@ void PrintText(const CheckReport& Report) {
       PrintLine(Line);
     }
   }
+}
 
-  PrintLine("");
-  if (!Report.Slips.empty()) {
-    PrintLine(Count(Report.Slips.size(), "warning", "warnings") + ", by line of quorvel.ini:");
-    for (const Slip& Each : Report.Slips) PrintLine("  " + WhereText(Each) + ": " + Each.Text);
+void PrintText(const CheckReport& Report, bool WithSettings) {
+  // The slips first, one a line in the form that editors and terminals
+  // jump to; the file as a whole has no line.
+  for (const Slip& Each : Report.Slips)
+    PrintLine(Report.SettingsShown + (Each.Line == 0 ? std::string() : ":" + std::to_string(Each.Line)) + ": " +
+              Each.Text);
+  if (!Report.Slips.empty()) PrintLine("");
+  if (WithSettings) {
+    PrintSettings(Report);
     PrintLine("");
+  } else {
+    if (!Report.Foreign.empty()) PrintLine(Report.ModuleShown + " is " + ForeignText(Report));
+    if (!Report.Exists)
+      PrintLine(Report.SettingsShown + ": no such file: every key has its default, and there are no groups");
   }
-  if (Report.Malformed > 0)
-    PrintLine(Count(Report.Malformed, "malformed mask", "malformed masks") + ": while any mask is malformed, every Group request for a file fails" +
-              (Settings.GroupFolders ? ", and so does every one for a folder."
-                                     : "; folders are not affected while " + std::string(ConfigSettings[DirectoryKey].Key) +
-                                           " is off."));
-  else if (Report.Slips.empty())
-    PrintLine("Every mask is well formed, and nothing looks like a slip.");
-  else
-    PrintLine("Every mask is well formed.");
+  const std::string Verdict = Report.SettingsShown + ": ";
+  if (Report.Slips.empty()) {
+    PrintLine(Verdict + "every mask is well formed, and nothing looks like a slip.");
+  } else if (Report.Malformed > 0) {
+    PrintLine(Verdict + Count(Report.Slips.size(), "warning", "warnings") + "; " +
+              Count(Report.Malformed, "malformed mask", "malformed masks") +
+              ": while any mask is malformed, every Group request for a file fails" +
+              (Report.Settings.GroupFolders ? ", and so does every one for a folder."
+                                            : "; folders are not affected while " +
+                                                  std::string(ConfigSettings[DirectoryKey].Key) + " is off."));
+  } else {
+    PrintLine(Verdict + Count(Report.Slips.size(), "warning", "warnings") + "; every mask is well formed.");
+  }
 }
 
 Json IntegerJson(const IntegerSetting& Setting) {
@@ -236,6 +256,7 @@ void PrintJson(const CheckReport& Report) {
     Object["line"] = Each.Line;
     Object["kind"] = std::string(Each.Kind);
     Object["text"] = JsonText(Each.Text);
+    Object["as if"] = Each.AsIf;
     Warnings.push_back(std::move(Object));
   }
   Out["warnings"] = std::move(Warnings);
@@ -244,16 +265,11 @@ void PrintJson(const CheckReport& Report) {
 
 }  // namespace
 
-int RunCheck(const std::string& ModulePath, bool AsJson, const PathRules& Rules, const std::string& Foreign) {
-  const CheckReport Report = MakeReport(ModulePath, Rules, Foreign);
-  if (AsJson) PrintJson(Report);
-  else PrintText(Report);
+int RunCheck(const std::string& ModulePath, const CheckForm& Form, const PathRules& Rules, const std::string& Foreign) {
+  const CheckReport Report = MakeReport(ModulePath, Form.Given, Rules, Foreign);
+  if (Form.Json) PrintJson(Report);
+  else PrintText(Report, Form.Settings);
   FlushOut();
-  // Each slip on standard error too, one line each, by line of the file;
-  // not when both go to a terminal, which shows them once already.
-  if (StandardOutputIsTerminal() && StandardErrorIsTerminal()) return Report.Slips.empty() ? 0 : 1;
-  if (!Foreign.empty()) Complain(ModulePath + " is " + ForeignText(Report));
-  for (const Slip& Each : Report.Slips) Complain("quorvel.ini " + WhereText(Each) + ": " + Each.Text);
   return Report.Slips.empty() ? 0 : 1;
 }
 

@@ -9,13 +9,21 @@
 
 namespace quorvel::host {
 
-// Prints the settings to standard output, or as one JSON object with Json,
-// and every slip of the file (Lint.h) with its line, a malformed mask with
-// the plugin's own message, judged by Rules; each slip goes to standard
-// error as well, unless both are a terminal. ModulePath is a full path.
-// Foreign names what the module is built for when this host cannot load it
-// (then Rules are that system's), and is empty otherwise. Gives 1 when there
-// is any slip, 0 otherwise.
-int RunCheck(const std::string& ModulePath, bool Json, const PathRules& Rules, const std::string& Foreign);
+// How check shows what it finds.
+struct CheckForm {
+  bool Json = false;      // one JSON object with everything
+  bool Settings = false;  // the settings and every mask after the warnings
+  std::string Given;      // the module as the user named it; empty for the default one
+};
+
+// Prints every slip of the quorvel.ini beside the module at ModulePath, a
+// full path (Lint.h), first and one a line, as "quorvel.ini:LINE: text" with
+// the folder as given, then on request the settings as a value request sees
+// them, and last what it comes to; or all of it as one JSON object. Slips go
+// to standard output alone, so that each shows once however the two streams
+// are joined. Rules judge the masks. Foreign names what the module is built
+// for when this host cannot load it (then Rules are that system's), and is
+// empty otherwise. Gives 1 when there is any slip, 0 otherwise.
+int RunCheck(const std::string& ModulePath, const CheckForm& Form, const PathRules& Rules, const std::string& Foreign);
 
 }  // namespace quorvel::host

@@ -76,11 +76,17 @@ std::string GroupedNumber(std::size_t Number) {
 std::string Quoted(std::string_view Text) {
   std::string Out = "\"";
   for (std::size_t Start = 0; Start <= Text.size();) {
-    // Each control byte as <HH>, every run between them as TerminalText.
+    // Each control byte as <HH> and each quote as \", every run between
+    // them as TerminalText.
     std::size_t End = Start;
-    while (End < Text.size() && !IsControlByte(static_cast<unsigned char>(Text[End]))) ++End;
+    while (End < Text.size() && Text[End] != '"' && !IsControlByte(static_cast<unsigned char>(Text[End]))) ++End;
     Out += TerminalText(Text.substr(Start, End - Start));
     if (End == Text.size()) break;
+    if (Text[End] == '"') {
+      Out += "\\\"";
+      Start = End + 1;
+      continue;
+    }
     char Code[8];
     std::snprintf(Code, sizeof Code, "<%02X>", static_cast<unsigned>(static_cast<unsigned char>(Text[End])));
     Out += Code;

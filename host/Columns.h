@@ -20,9 +20,10 @@ std::string TerminalText(std::string_view Text);
 // East Asian character takes two, a combining mark none.
 std::size_t TerminalWidth(std::string_view Text);
 
-// Text between double quotes, so that blanks at either end show: a control
-// byte, a tab among them, is written as its hexadecimal value in <>, such as
-// <09>, and a byte that does not decode as \xHH, as TerminalText writes it.
+// Text between double quotes, so that blanks at either end show: a quote in
+// it is written \", a control byte, a tab among them, as its hexadecimal
+// value in <>, such as <09>, and a byte that does not decode as \xHH, as
+// TerminalText writes it.
 std::string Quoted(std::string_view Text);
 
 // Number in decimal with a "," between groups of three digits: "16,384".

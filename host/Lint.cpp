@@ -165,6 +165,75 @@ std::optional<char> OutsideSet(std::string_view Mask, std::string_view Bytes) {
   return std::nullopt;
 }
 
+// An ending of a mask: a piece that directly follows a star group and runs
+// up to the next star, or to the end, made of a dot and at least one more
+// byte, none of them a "?" or a blank: ".flac" and ".ogg" of "*.flac*.ogg".
+struct StarredEnding {
+  std::size_t Star = 0;  // where its star group begins
+  std::string_view Text;
+};
+
+// The endings of Mask, outside sets. Two or more read as masks whose ";" was
+// left out; "*.tar.gz" has one.
+std::vector<StarredEnding> StarredEndings(std::string_view Mask) {
+  std::vector<StarredEnding> Endings;
+  bool InSet = false;
+  for (std::size_t Index = 0; Index < Mask.size(); ++Index) {
+    if (InSet) {
+      InSet = Mask[Index] != ']';
+      continue;
+    }
+    if (Mask[Index] == '[') InSet = true;
+    if (Mask[Index] != '*') continue;
+    const std::size_t Star = Index;
+    while (Index + 1 < Mask.size() && (Mask[Index + 1] == '*' || Mask[Index + 1] == '?')) ++Index;
+    std::size_t End = Index + 1;
+    bool Wildcard = false, PieceInSet = false;
+    for (; End < Mask.size() && (PieceInSet || Mask[End] != '*'); ++End) {
+      if (PieceInSet) PieceInSet = Mask[End] != ']';
+      else if (Mask[End] == '[') PieceInSet = true;
+      else Wildcard = Wildcard || Mask[End] == '?';
+    }
+    const std::string_view Piece = Mask.substr(Index + 1, End - Index - 1);
+    // Blanks, commas and the marks of alternatives are slips of their own.
+    if (Piece.size() > 1 && Piece.front() == '.' && !Wildcard && Piece.find_first_of(" \t,|()") == std::string_view::npos)
+      Endings.push_back({Star, Piece});
+    Index = End - 1;
+  }
+  return Endings;
+}
+
+// "*.flac*.ogg" holds ".flac" and ".ogg": the masks it was likely meant to
+// be, "*.flac;*.ogg", and a name that it fits, "a.flac.ogg", when its pieces
+// hold no set or "?" to make one of.
+std::string EndingsSlip(std::string_view Mask, const std::vector<StarredEnding>& Endings) {
+  std::string Listed, Meant(Mask.substr(0, Endings[1].Star));
+  for (std::size_t Index = 0; Index < Endings.size(); ++Index) {
+    if (Index > 0) Listed += Index + 1 == Endings.size() ? " and " : ", ";
+    Listed += Quoted(Endings[Index].Text);
+    if (Index > 0) {
+      const std::size_t To = Index + 1 < Endings.size() ? Endings[Index + 1].Star : Mask.size();
+      Meant += ';';
+      Meant += Mask.substr(Endings[Index].Star, To - Endings[Index].Star);
+    }
+  }
+  std::string Example;
+  if (Mask.find_first_of("[?") == std::string_view::npos) {
+    bool First = true;
+    for (std::size_t Index = 0; Index < Mask.size(); ++Index) {
+      if (Mask[Index] != '*') {
+        Example += Mask[Index];
+      } else if (First) {
+        Example += 'a';
+        First = false;
+      }
+    }
+  }
+  return " holds the endings " + Listed + " in one mask, so it fits only names that hold them in turn" +
+         (Example.empty() ? std::string() : ", such as " + Quoted(Example)) +
+         ": masks are separated by \";\", as in " + Quoted(Meant);
+}
+
 // Whether Mask, trimmed, reads as masks that blanks rather than ";"
 // separate, as "*.txt *.log" does: two pieces or more, each with a
 // wildcard. "Copy of *" is one mask whose blanks belong to the names.
@@ -201,6 +270,11 @@ bool LooksLikeWords(std::string_view Mask) {
   return !Mask.empty() && IsProfileBlank(Mask.front()) && Mask.find_first_of("*?[.") == std::string_view::npos;
 }
 
+struct MisspeltHeader {
+  const IniLine* Header = nullptr;
+  std::string_view Meant;  // "config" or "group"
+};
+
 // What the search works on, and the slips found so far.
 struct Search {
   std::vector<IniLine> Lines;
@@ -212,6 +286,10 @@ struct Search {
   // first line: that line as the reader takes it without the mark, when it
   // is a header then.
   std::optional<ProfileLine> Hidden;
+  // The headers misspelt for a section that the file lacks, as "[groups]"
+  // for [group]: their keys are judged as that section's, in a reading of the
+  // file with the header written right.
+  std::vector<MisspeltHeader> Misspelt;
   std::vector<Slip> Found;
 };
 
@@ -264,7 +342,8 @@ void NamelessPart(Search& In) {
   if (First == nullptr) return;
   Add(In, First->Number, "before any section",
       Quoted(First->Text) + " stands before any section header, so it is never read" +
-          (Keys > 1 ? ", nor " + Count(Keys - 1, "line", "lines") + " after it up to the first header" : ""));
+          (Keys > 1 ? ", nor " + Count(Keys - 1, "line", "lines") + " after it up to the first header" : "") +
+          (In.Hidden ? " (the UTF-8 mark on line 1 hides its header)" : ""));
 }
 
 void Headers(Search& In) {
@@ -292,9 +371,19 @@ void Headers(Search& In) {
               "; put them in the first");
       continue;
     }
+    // A misspelt name of a section that the file lacks: its keys are judged
+    // as if it were that one, since that is what the writer meant.
+    const std::string_view Meant = NearestName(Line.Name, Known);
+    const bool AsIf = !Meant.empty() && FirstSection(In, Meant) == 0 &&
+                      !(Meant == "config" && In.Hidden && SameProfileName(In.Hidden->Name, "config")) &&
+                      std::none_of(In.Misspelt.begin(), In.Misspelt.end(),
+                                   [&](const MisspeltHeader& Each) { return Each.Meant == Meant; });
+    if (AsIf) In.Misspelt.push_back({&Line, Meant});
     Add(In, Line.Number, "unknown section",
         "the section [" + std::string(Line.Name) + "] is not read: the plugin reads only [config] and [group]" +
-            KeysText + Suggestion(Line.Name, Known, "[", "]"));
+            KeysText + Suggestion(Line.Name, Known, "[", "]") +
+            (AsIf && Keys > 0 ? " Its " + std::string(Keys == 1 ? "key is" : "keys are") + " checked as if it were"
+                              : ""));
   }
 }
 
@@ -394,11 +483,49 @@ void ConfigSection(Search& In) {
   IntegerKey(In, DirectoryKey, Settings.GroupFolders ? "folders are grouped by their full path" : "folders get the empty Group");
 }
 
+// The line that most likely was meant to turn "directory" on while the
+// module reads it as off, for the warnings that follow from that: " (line 3
+// may have meant directory)" for a misspelt key, " (line 1 may have meant
+// [config])" for a key under a misspelt header, " (see line 3)" for a key of
+// that name that is not read as set; empty when there is none.
+std::string DirectoryCause(const Search& In) {
+  const std::size_t Groups = FirstSection(In, "group"), Config = FirstSection(In, "config");
+  const std::string Directory = KeyName(DirectoryKey);
+  const std::vector<std::string_view> Keys = ConfigKeyNames();
+  const auto AsIf = [&](std::size_t Section, std::string_view Meant) {
+    return std::find_if(In.Misspelt.begin(), In.Misspelt.end(), [&](const MisspeltHeader& Each) {
+      return Each.Header->Section == Section && Each.Meant == Meant;
+    });
+  };
+  bool ReadSeen = false;
+  for (const IniLine& Line : In.Lines) {
+    if (Line.IsHeader || Line.Name.starts_with(';') || Line.Text.starts_with('[')) continue;
+    if (const auto Header = AsIf(Line.Section, "config"); Header != In.Misspelt.end()) {
+      if (SameProfileName(Line.Name, Directory) || NearestName(Line.Name, Keys) == Directory)
+        return " (line " + std::to_string(Header->Header->Number) + " may have meant [config])";
+      continue;
+    }
+    if (SameProfileName(Line.Name, Directory)) {
+      // The key that the module reads, with an integer that it takes, says
+      // off as meant.
+      const bool Read = Config != 0 && Line.Section == Config && !ReadSeen;
+      if (Config != 0 && Line.Section == Config) ReadSeen = true;
+      if (Read && Line.HasEquals && ParseProfileInteger(Line.Value)) continue;
+      return " (see line " + std::to_string(Line.Number) + ")";
+    }
+    const bool GroupLine = (Groups != 0 && Line.Section == Groups) || AsIf(Line.Section, "group") != In.Misspelt.end();
+    if (!GroupLine && !IsConfigKey(Line.Name) && NearestName(Line.Name, Keys) == Directory)
+      return " (line " + std::to_string(Line.Number) + " may have meant " + Directory + ")";
+  }
+  return {};
+}
+
 // The groups that never get a file, or with ForFolders a folder, and the
 // groups that take what their masks fit. LineOf gives each group's line.
-void ShadowSlips(Search& In, const std::vector<std::size_t>& LineOf, bool ForFolders) {
+void ShadowSlips(Search& In, const std::vector<std::size_t>& LineOf, const std::vector<Shadowed>& Found,
+                 bool ForFolders) {
   const std::vector<GroupEntry>& Groups = In.Settings.Groups;
-  for (const Shadowed& Each : FindShadowedGroups(Groups, ForFolders, In.Rules)) {
+  for (const Shadowed& Each : Found) {
     const auto GroupText = [&](std::size_t Group) {
       return "the group " + Quoted(Groups[Group].Name) + " on line " + std::to_string(LineOf[Group]);
     };
@@ -475,6 +602,7 @@ void GroupSection(Search& In) {
   for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group)
     FileGroupsBefore[Group + 1] = FileGroupsBefore[Group] + (MayFitAFile(Settings.Groups[Group], Rules) ? 1 : 0);
 
+  const std::string DirectoryOff = Settings.GroupFolders ? std::string() : DirectoryCause(In);
   for (std::size_t GroupIndex = 0; GroupIndex < Settings.Groups.size(); ++GroupIndex) {
     // The listed entry that named the group, which the module gives.
     const std::size_t NamedLine = Cuts.Origins[GroupIndex].Named;
@@ -543,6 +671,8 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "comma",
             MaskName + " holds a comma: masks are separated by \";\", so it is one mask, which fits only names "
                        "that hold a comma");
+      if (const std::vector<StarredEnding> Endings = StarredEndings(Mask); Endings.size() > 1)
+        Add(In, Line.Number, "endings in one mask", MaskName + EndingsSlip(Mask, Endings));
       if (const std::string_view Inner = TrimProfileBlanks(Mask);
           (Inner.find(" *") != std::string_view::npos || Inner.find("\t*") != std::string_view::npos) &&
           LooksLikeMasksInARow(Inner))
@@ -554,8 +684,8 @@ void GroupSection(Search& In) {
           !FitsAFile && !Settings.GroupFolders && At != std::string_view::npos)
         Add(In, Line.Number, "path separator",
             MaskName + " holds the path separator " + Quoted(Mask.substr(At, 1)) +
-                " while " + Quoted(KeyName(DirectoryKey)) + " is off: a file is matched by its name part, which holds none, and folders "
-                "are not grouped, so it fits nothing");
+                ": a file is matched by its name part, which holds none, so it fits nothing while " + Quoted(KeyName(DirectoryKey)) +
+                " is off" + DirectoryOff);
       if (!FitsAFile && Settings.GroupFolders && !MayBeginAFullPath(Mask, Rules))
         Add(In, Line.Number, "folder mask without *",
             MaskName + " holds a path separator, so it can fit only a folder's full path, and it fits from the "
@@ -582,8 +712,24 @@ void GroupSection(Search& In) {
     return;
   std::vector<std::size_t> LineOf(Settings.Groups.size());
   for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group) LineOf[Group] = Lines[Cuts.Origins[Group].Named].Number;
-  ShadowSlips(In, LineOf, false);
-  if (Settings.GroupFolders) ShadowSlips(In, LineOf, true);
+  const std::vector<Shadowed> ForFiles = FindShadowedGroups(Settings.Groups, false, Rules);
+  ShadowSlips(In, LineOf, ForFiles, false);
+  if (!Settings.GroupFolders) return;
+  // A group of file masks placed for files (Archives=*.gz, then
+  // Manuals=*.1.gz) loses its folders to a group before it, and that is the
+  // order files need: it is told only when the group never wins a file
+  // either, or when a mask that it loses fits folders alone.
+  std::vector<Shadowed> ForFolders;
+  for (Shadowed& Each : FindShadowedGroups(Settings.Groups, true, Rules)) {
+    const std::vector<std::string_view> Masks = SplitMaskList(Settings.Groups[Each.Group].MaskList);
+    const bool NoFile = std::any_of(ForFiles.begin(), ForFiles.end(),
+                                    [&](const Shadowed& File) { return File.Group == Each.Group; });
+    const bool FolderMask = std::any_of(Each.Covers.begin(), Each.Covers.end(), [&](const Cover& By) {
+      return !FitsSomeFile(CompileMask(Masks[By.Mask], LeadBytes), Rules);
+    });
+    if (NoFile || FolderMask) ForFolders.push_back(std::move(Each));
+  }
+  ShadowSlips(In, LineOf, ForFolders, true);
 }
 
 }  // namespace
@@ -609,10 +755,14 @@ std::string_view NearestName(std::string_view Name, const std::vector<std::strin
   return {};
 }
 
-std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts,
-                            const PathRules& Rules) {
+namespace {
+
+// The slips of one reading; Misspelt gets the headers misspelt for a section
+// that the file lacks.
+std::vector<Slip> SlipsOf(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts,
+                          const PathRules& Rules, std::vector<std::size_t>* MisspeltLines) {
   const ProfileReading Reading = ReadProfileLines(File);
-  Search In{NumberedLines(Reading), Settings, Rules, File, Cuts, {}, {}};
+  Search In{NumberedLines(Reading), Settings, Rules, File, Cuts, {}, {}, {}};
   const std::string_view Text = Reading.Text;
   // The first line read again without the mark, by the same reader.
   ProfileFile Unmarked;
@@ -626,8 +776,42 @@ std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Setti
   Headers(In);
   ConfigSection(In);
   GroupSection(In);
-  std::stable_sort(In.Found.begin(), In.Found.end(), [](const Slip& A, const Slip& B) { return A.Line < B.Line; });
+  if (MisspeltLines == nullptr || In.Misspelt.empty()) return std::move(In.Found);
+  // The file again with each misspelt header written right, the lines and
+  // their numbers as they were; what that reading finds on the lines of
+  // those sections is told too.
+  std::string Right(Text);
+  for (auto Each = In.Misspelt.rbegin(); Each != In.Misspelt.rend(); ++Each) {
+    const std::string_view Name = Each->Header->Name;
+    Right.replace(static_cast<std::size_t>(Name.data() - Text.data()), Name.size(), Each->Meant);
+  }
+  for (const IniLine& Line : In.Lines)
+    if (!Line.IsHeader && std::any_of(In.Misspelt.begin(), In.Misspelt.end(), [&](const MisspeltHeader& Each) {
+          return Each.Header->Section == Line.Section;
+        }))
+      MisspeltLines->push_back(Line.Number);
+  const ProfileFile RightFile = ParseProfile(std::move(Right));
+  GroupCuts RightCuts;
+  const PluginSettings RightSettings = PluginSettingsOf(RightFile, RightCuts);
+  for (Slip& Each : SlipsOf(RightFile, RightSettings, RightCuts, Rules, nullptr)) {
+    if (!std::binary_search(MisspeltLines->begin(), MisspeltLines->end(), Each.Line)) continue;
+    if (std::any_of(In.Found.begin(), In.Found.end(),
+                    [&](const Slip& Seen) { return Seen.Line == Each.Line && Seen.Text == Each.Text; }))
+      continue;
+    Each.AsIf = true;
+    In.Found.push_back(std::move(Each));
+  }
   return std::move(In.Found);
+}
+
+}  // namespace
+
+std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts,
+                            const PathRules& Rules) {
+  std::vector<std::size_t> MisspeltLines;
+  std::vector<Slip> Found = SlipsOf(File, Settings, Cuts, Rules, &MisspeltLines);
+  std::stable_sort(Found.begin(), Found.end(), [](const Slip& A, const Slip& B) { return A.Line < B.Line; });
+  return Found;
 }
 
 }  // namespace quorvel::host

@@ -19,6 +19,7 @@ struct Slip {
   std::size_t Line = 0;   // of quorvel.ini, from 1; 0 for the file as a whole
   std::string_view Kind;  // a fixed name for the kind of slip, for scripts
   std::string Text;       // what it is and what the module does with it
+  bool AsIf = false;      // found on a line under a misspelt header, read as if it were right
 };
 
 // Every slip of a quorvel.ini, by line, from File, the module's one reading

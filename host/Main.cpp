@@ -32,7 +32,8 @@ std::optional<std::string> ModulePathOf(const Options& Given) {
 // check loads the module as every command does, so that it never passes one
 // that is none. A module built for the other system cannot be loaded here:
 // its settings are read by that system's rules, and check says so.
-int CheckModule(const std::string& ModulePath, bool AsJson) {
+int CheckModule(const std::string& ModulePath, const Options& Given) {
+  const CheckForm Form{Given.Form == OutputForm::Json, Given.Settings, Given.Module};
   if (const std::optional<std::string> Refusal = RefusedModuleFile(ModulePath)) {
     Complain(*Refusal);
     return ExitModule;
@@ -40,14 +41,14 @@ int CheckModule(const std::string& ModulePath, bool AsJson) {
   const ModuleBuild Build = ModuleBuildOf(ModulePath);
   if (IsForeign(Build)) {
     const PathRules Rules = Build.System == ModuleSystem::Windows ? WindowsPathRules() : PosixPathRules();
-    return RunCheck(ModulePath, AsJson, Rules, Build.Words) == 0 ? ExitFine : ExitSlip;
+    return RunCheck(ModulePath, Form, Rules, Build.Words) == 0 ? ExitFine : ExitSlip;
   }
   const PluginOpening Opening = OpenPlugin(ModulePath);
   if (!Opening.Error.empty()) {
     Complain(Opening.Error);
     return ExitModule;
   }
-  return RunCheck(ModulePath, AsJson, HostPathRules(), {}) == 0 ? ExitFine : ExitSlip;
+  return RunCheck(ModulePath, Form, HostPathRules(), {}) == 0 ? ExitFine : ExitSlip;
 }
 
 // The command that Given names, run; gives the exit status.
@@ -65,7 +66,7 @@ int Run(const Options& Given) {
     Complain("cannot tell where this program lies; name the module with --module");
     return ExitModule;
   }
-  if (Given.Run == Command::Check) return CheckModule(*ModulePath, Given.Form == OutputForm::Json);
+  if (Given.Run == Command::Check) return CheckModule(*ModulePath, Given);
   const PluginOpening Opening = OpenPlugin(*ModulePath);
   if (!Opening.Error.empty()) {
     Complain(Opening.Error);

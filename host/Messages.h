@@ -47,7 +47,8 @@ inline constexpr ExitStatusRow ExitStatuses[] = {
     {ExitFine, "done"},
     {ExitSlip, "check found a slip, or why met a malformed mask"},
     {ExitUsage, "wrong usage"},
-    {ExitModule, "the module is no module file, cannot be loaded or lacks an export"},
+    {ExitModule, "the module is no module file, cannot be loaded or lacks an export (check reads one built for the "
+                 "other system by that system's rules)"},
     {ExitNoSuchPath, "a PATH does not exist (the other rows are shown)"},
     {ExitUnlistable, "a folder could not be listed (the rest is shown)"},
     {ExitModuleDiffers, "why: the module answered a PATH otherwise than explained"},

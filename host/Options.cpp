@@ -34,7 +34,7 @@ constexpr CommandRow Commands[] = {
     {Command::Summary, "summary", "FOLDER...", ForSummary},
 };
 
-enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, All, Group, Help, Version };
+enum class Key { Module, List, Recursive, Totals, Flags, Json, Tsv, Short, All, Group, Settings, Help, Version };
 
 // One option of the command line. Options of one Choice decide one thing,
 // so no two of them go together: the output forms are one choice, which the
@@ -68,6 +68,8 @@ constexpr OptionRow Table[] = {
      "why: every mask of every group, and why each that does not\nfit misses; rows and summary: every folder that cannot be\nlisted, not the first few",
      ForValues | ForWhy | ForSummary, {}},
     {Key::Group, "--group", 'g', "NAME", "why: every mask of the group NAME, as --all shows them", ForWhy, {}},
+    {Key::Settings, "--settings", 0, {}, "check: every setting and mask as a request reads them,\nafter the warnings",
+     ForCheck, {}},
     {Key::Help, "--help", 'h', {}, "this text", ForEvery, {}},
     {Key::Version, "--version", 0, {}, "the version of quorvel this host was built with", ForEvery, {}},
 };
@@ -255,9 +257,9 @@ std::string UsageText() {
   Text +=
       "\n"
       "Loads a content-plugin module, asks it for every field it lists and prints\n"
-      "one row for each PATH. `check` prints the settings in the quorvel.ini beside\n"
-      "the module as a value request reads them, and names every likely slip in\n"
-      "the file with its line. `why` shows, for each PATH, what the Group field\n"
+      "one row for each PATH. `check` names every likely slip in the quorvel.ini\n"
+      "beside the module with its line, and with --settings shows the settings as\n"
+      "a value request reads them. `why` shows, for each PATH, what the Group field\n"
       "does with it: the answer beside the module's own, the rule that picks the\n"
       "group, the folder test and the text matched, and each group in one line\n"
       "(with --all or --group, every mask with its verdict). `summary` walks\n"
@@ -307,6 +309,7 @@ bool ParseOptions(int Count, char** Arguments, Options& Out) {
       case Key::Short: Out.Short = true; break;
       case Key::All: Out.All = true; break;
       case Key::Group: Out.Group = Option.Value; break;
+      case Key::Settings: Out.Settings = true; break;
       case Key::Flags: {
         // Read as quorvel.ini reads its integers.
         const std::optional<std::int32_t> Flags = ParseProfileInteger(Option.Value);

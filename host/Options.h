@@ -21,6 +21,7 @@ struct Options {
   bool Short = false;  // why: one line for each path
   bool All = false;    // why: every mask; rows and summary: every folder that cannot be listed
   std::string Group;   // why: the group whose every mask is shown; empty for none
+  bool Settings = false;   // check: the settings too, after the warnings
   bool WantsHelp = false;
   bool WantsVersion = false;
   std::vector<std::string> Paths;

@@ -536,15 +536,20 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
       "Pictures=*.jpg;*.png\n"
       "Texts=*.txt; *.log;\n"
       "Empty=\n");
-  const ProgramRun Run = RunHost({"check", "--module", Module});
+  // The module as the user names it, and the settings beside it so.
+  const std::string Given = WithSeparators("plugin/") + fs::path(Module).filename().string();
+  const std::string Shown = WithSeparators("plugin/quorvel.ini");
+  const ProgramRun Run = RunHost({"check", "--settings", "--module", Given});
   // The blank after ";" is a slip.
   EXPECT_EQ(Run.ExitCode, 1);
   const std::string Slip =
-      "line 9: the group \"Texts\", mask 2 \" *.log\" begins with a blank, so it fits only names that begin with "
+      Shown + ":9: the group \"Texts\", mask 2 \" *.log\" begins with a blank, so it fits only names that begin with "
       "one: write no blank after \";\"";
   const std::string Empty =
-      "line 10: the group \"Empty\" has nothing after \"=\": its one mask is the empty one, which fits no name";
-  EXPECT_EQ(Run.Err, "quorvel-host: quorvel.ini " + Slip + "\nquorvel-host: quorvel.ini " + Empty + "\n");
+      Shown + ":10: the group \"Empty\" has nothing after \"=\": its one mask is the empty one, which fits no name";
+  // The warnings first, on standard output alone.
+  EXPECT_TRUE(Run.Out.starts_with(Slip + "\n" + Empty + "\n\nModule    ")) << Run.Out;
+  EXPECT_EQ(Run.Err, "");
   const std::size_t Start = Run.Out.find("[config]");
   ASSERT_NE(Start, std::string::npos) << Run.Out;
   EXPECT_EQ(Run.Out.substr(Start),
@@ -568,12 +573,8 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
             "       mask 3  \"\"\n"
             "  3. \"Empty\" = \"\"\n"
             "       mask 1  \"\"\n"
-            "\n"
-            "2 warnings, by line of quorvel.ini:\n"
-            "  " + Slip + "\n"
-            "  " + Empty + "\n"
-            "\n"
-            "Every mask is well formed.\n");
+            "\n" +
+                Shown + ": 2 warnings; every mask is well formed.\n");
   // The settings file is the one beside the module.
   EXPECT_NE(Run.Out.find("Settings  " + (Root / "plugin" / "quorvel.ini").string() + "\n"), std::string::npos)
       << Run.Out;
@@ -584,25 +585,34 @@ TEST_F(Host, CheckNamesEveryMalformedMaskWithThePluginsMessage) {
       "[group]\n"
       "Pictures=*.jpg;[!]\n"
       "Archives=*.zip;[]\n");
+  const std::string Settings = (Root / "plugin" / "quorvel.ini").string();
   const ProgramRun Run = RunHost({"check", "--module", Module});
   EXPECT_EQ(Run.ExitCode, 1);
-  EXPECT_EQ(Run.Err,
-            "quorvel-host: quorvel.ini line 2: the group \"Pictures\", mask 2 \"[!]\": '[!]' is an invalid mask at (3)\n"
-            "quorvel-host: quorvel.ini line 3: the group \"Archives\", mask 2 \"[]\": '[]' is an invalid mask at (2)\n");
-  EXPECT_NE(Run.Out.find("       mask 2  \"[]\"  MALFORMED: '[]' is an invalid mask at (2)\n"), std::string::npos)
+  EXPECT_TRUE(Run.Out.starts_with(
+      Settings + ":2: the group \"Pictures\", mask 2 \"[!]\": '[!]' is an invalid mask at (3)\n" + Settings +
+      ":3: the group \"Archives\", mask 2 \"[]\": '[]' is an invalid mask at (2)\n\n" + Settings +
+      ": 2 warnings; 2 malformed masks: while any mask is malformed, every Group request for a file fails; folders "
+      "are not affected while directory is off.\n"))
       << Run.Out;
-  EXPECT_NE(Run.Out.find("\n2 malformed masks: "), std::string::npos) << Run.Out;
+  EXPECT_EQ(Run.Err, "");
+  const ProgramRun Shown = RunHost({"check", "--settings", "--module", Module});
+  EXPECT_NE(Shown.Out.find("       mask 2  \"[]\"  MALFORMED: '[]' is an invalid mask at (2)\n"), std::string::npos)
+      << Shown.Out;
 }
 
 TEST_F(Host, CheckWithoutAFileShowsTheDefaults) {
   fs::remove(Root / "plugin" / "quorvel.ini");
-  const ProgramRun Run = RunHost({"check", "-m", Module});
+  const std::string Settings = (Root / "plugin" / "quorvel.ini").string();
+  EXPECT_EQ(RunHost({"check", "-m", Module}).Out,
+            Settings + ": no such file: every key has its default, and there are no groups\n" + Settings +
+                ": every mask is well formed, and nothing looks like a slip.\n");
+  const ProgramRun Run = RunHost({"check", "--settings", "-m", Module});
   EXPECT_EQ(Run.ExitCode, 0);
   EXPECT_NE(Run.Out.find("(no such file: every key has its default, and there are no groups)"), std::string::npos);
   EXPECT_NE(Run.Out.find("  last       \"z\"  the Group of whatever fits no group\n"), std::string::npos);
   EXPECT_NE(Run.Out.find("  max        " + Padded(DefaultText(MaxKey), DefaultText(MaxKey).size(), 3) + "  " + MaxDefaultReach() + " (the default)\n"), std::string::npos) << Run.Out;
   EXPECT_NE(Run.Out.find("  directory  " + Padded(DefaultText(DirectoryKey), DefaultText(DirectoryKey).size(), 3) + "  off: folders get the empty Group (the default)\n"), std::string::npos);
-  EXPECT_NE(Run.Out.find("Every mask is well formed, and nothing looks like a slip.\n"), std::string::npos);
+  EXPECT_NE(Run.Out.find(": every mask is well formed, and nothing looks like a slip.\n"), std::string::npos);
   EXPECT_NE(Run.Out.find("[group]  no groups: every file gets \"z\"\n"), std::string::npos) << Run.Out;
 }
 
@@ -1063,7 +1073,7 @@ TEST_F(HostNames, TableAlignsColumnsAsATerminalShowsThem) {
 }
 
 TEST_F(HostNames, CheckAlignsAndEscapesAsTheTableDoes) {
-  const ProgramRun Run = RunHost({"check", "--module", Module});
+  const ProgramRun Run = RunHost({"check", "--settings", "--module", Module});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
   const ShownName& Kilo = Names.back();
   const std::size_t Width = std::max<std::size_t>(Kilo.Columns + 2, 7);  // or that of "z\xHH"
@@ -1162,7 +1172,7 @@ TEST_F(Host, TheLongestGroupNameIsShownWhole) {
   const ProgramRun Table = Ask({Path});
   EXPECT_NE(Table.Out.find("  " + Name + "  1 k"), std::string::npos);
 
-  const ProgramRun Check = RunHost({"check", "--module", Module});
+  const ProgramRun Check = RunHost({"check", "--settings", "--module", Module});
   EXPECT_EQ(Check.ExitCode, 0) << Check.Err;
   EXPECT_NE(Check.Out.find("  1. \"" + Name + "\" = \"*.md\"\n"), std::string::npos);
 
@@ -1379,16 +1389,19 @@ TEST_F(Host, CheckReadsAnotherSystemsModuleByThatSystemsRules) {
                                    "double-byte characters"
                                  : "a POSIX module (ELF, 64-bit), which this host cannot load: its settings are read by "
                                    "POSIX rules, in which \"/\" ends a folder";
+  // Not loaded, but read: the status is that of what check finds, 1 here.
+  const std::string Settings = (Other.parent_path() / "quorvel.ini").string();
   const ProgramRun Run = RunHost({"check", "-m", Other.string()});
   EXPECT_EQ(Run.ExitCode, 1) << Run.Err;
-  EXPECT_NE(Run.Out.find("Module    " + Other.string() + "\n          (" + Note + ")\nSettings  "), std::string::npos)
+  EXPECT_TRUE(Run.Out.starts_with(Settings + ":2: the group \"Sources\", " + Flagged + " holds the path separator"))
       << Run.Out;
-  EXPECT_NE(Run.Out.find("\n1 warning, by line of quorvel.ini:\n  line 2: the group \"Sources\", " + Flagged +
-                         " holds the path separator"),
-            std::string::npos)
+  EXPECT_NE(Run.Out.find("\n\n" + Other.string() + " is " + Note + "\n" + Settings + ": 1 warning; "), std::string::npos)
       << Run.Out;
   EXPECT_EQ(Run.Out.find(Kept + " holds"), std::string::npos) << Run.Out;
-  EXPECT_TRUE(Run.Err.starts_with("quorvel-host: " + Other.string() + " is " + Note + "\n")) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  const ProgramRun Shown = RunHost({"check", "--settings", "-m", Other.string()});
+  EXPECT_NE(Shown.Out.find("Module    " + Other.string() + "\n          (" + Note + ")\nSettings  "), std::string::npos)
+      << Shown.Out;
   const nlohmann::json Json = nlohmann::json::parse(RunHost({"check", "--json", "-m", Other.string()}).Out);
   EXPECT_EQ(Json["rules"], Posix ? "Windows" : "POSIX");
   EXPECT_EQ(Json["loaded"], false);
@@ -1396,6 +1409,9 @@ TEST_F(Host, CheckReadsAnotherSystemsModuleByThatSystemsRules) {
   const nlohmann::json Own = nlohmann::json::parse(RunHost({"check", "--json", "-m", Module}).Out);
   EXPECT_EQ(Own["rules"], Posix ? "POSIX" : "Windows");
   EXPECT_EQ(Own["loaded"], true);
+  WriteFile(Other.parent_path() / "quorvel.ini", "[config]\ndirectory=1\n[group]\nSources=*" +
+                                                     std::string(Posix ? "\\" : "/") + "src\n");
+  EXPECT_EQ(RunHost({"check", "-m", Other.string()}).ExitCode, 0);
 }
 
 // With no PATH that exists, a script still gets its form: JSON is valid
@@ -1424,8 +1440,8 @@ TEST_F(Host, NoPathThatExistsStillGivesEachFormWhole) {
   EXPECT_EQ(nlohmann::json::parse(Ask({"summary", "--json", "tree/gone"}).Out)["files"], 0);
 }
 
-// On a terminal that shows both standard output and standard error, check
-// gives each warning once; with the output elsewhere, standard error names it.
+// A warning shows once, whether standard output and standard error are one
+// terminal or apart: it goes to standard output alone.
 TEST_F(Host, CheckShowsAWarningOnceOnATerminal) {
 #if defined(_WIN32)
   GTEST_SKIP() << "a pseudo terminal is a POSIX fixture";
@@ -1444,7 +1460,7 @@ TEST_F(Host, CheckShowsAWarningOnceOnATerminal) {
   const ProgramRun ErrorOnly = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), Arguments, Root, true);
   EXPECT_EQ(ErrorOnly.ExitCode, 1);
   EXPECT_EQ(Times(ErrorOnly.Out), 1u) << ErrorOnly.Out;
-  EXPECT_EQ(Times(ErrorOnly.Err), 1u) << ErrorOnly.Err;
+  EXPECT_EQ(Times(ErrorOnly.Err), 0u) << ErrorOnly.Err;
 #endif
 }
 
@@ -1481,7 +1497,7 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "whole mask lies within them, so it is no group"}},
       {"a section spelled [groups]", "[groups]\nDocs=*.txt\n",
        {"line 1: the section [groups] is not read: the plugin reads only [config] and [group], so its 1 key is "
-        "never read; did you mean [group]?"}},
+        "never read; did you mean [group]? Its key is checked as if it were"}},
       {"a key spelled directroy", "[config]\ndirectroy=1\n",
        {"line 2: the key \"directroy\" in [config] is not read: " + Keys + "; did you mean \"directory\"?"}},
       {"a group under [config]", "[config]\nDocs=*.txt;*.md\n",
@@ -1541,20 +1557,21 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
       // Under a code page with lead bytes, the first separator may be the
       // second byte of a character; the one after "c" is none.
       {"a folder mask while directory is off", "[group]\nSource folders=*" + Separator + "src" + Separator + "*\n",
-       {"line 2: the group \"Source folders\", mask 1 \"*" + Separator + "src" + Separator + "*\" holds the path separator \"" +
-        Separator + "\" while \"directory\" is off: a file is matched by its name part, which holds none, and "
-        "folders are not grouped, so it fits nothing"}},
+       {"line 2: the group \"Source folders\", mask 1 \"*" + Separator + "src" + Separator + "*\" holds the path "
+        "separator \"" + Separator + "\": a file is matched by its name part, which holds none, so it fits nothing "
+        "while \"directory\" is off"}},
       {"a UTF-8 mark", "\xEF\xBB\xBF[config]\nlast=x\n[group]\nA=*.a\n",
        {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
         "line, so \"[config]\" there is no section header and the keys below it, up to the next header, are never "
         "read: save the file without the mark",
-        "line 2: \"last=x\" stands before any section header, so it is never read"}},
+        "line 2: \"last=x\" stands before any section header, so it is never read (the UTF-8 mark on line 1 hides "
+        "its header)"}},
       {"a UTF-8 mark, and the slips that it hides", "\xEF\xBB\xBF[Config]\nmax=big\nlst=x\n",
        {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
         "line, so \"[Config]\" there is no section header and the keys below it, up to the next header, are never "
         "read: save the file without the mark",
         "line 2: \"max=big\" stands before any section header, so it is never read, nor 1 line after it up to the "
-        "first header",
+        "first header (the UTF-8 mark on line 1 hides its header)",
         "line 2: max=big: the integer rule refuses \"big\" (it is not an integer: decimal with an optional sign, or "
         "hexadecimal after $, x, X, 0x or 0X), so " + ReadsAsDefault(MaxKey),
         "line 3: the key \"lst\" before any section header is not read: " + Keys + "; did you mean \"last\"?"}},
@@ -1581,9 +1598,9 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "line 3: the group \"Texts\", mask 1 \"*.txt *.log\" holds a blank before \"*\": masks are separated by "
         "\";\", so it is one mask, which fits only names that hold that blank"}},
       {"a lone quote", "[config]\nlast=\"other\n[group]\nDocs=\"*.txt;*.md\n",
-       {"line 2: the value of \"last\" keeps its quote, \"\"other\": a value loses its quotes only when it begins "
+       {"line 2: the value of \"last\" keeps its quote, \"\\\"other\": a value loses its quotes only when it begins "
         "and ends with the same one",
-        "line 4: the value of \"Docs\" keeps its quote, \"\"*.txt;*.md\": a value loses its quotes only when it "
+        "line 4: the value of \"Docs\" keeps its quote, \"\\\"*.txt;*.md\": a value loses its quotes only when it "
         "begins and ends with the same one"}},
       {"# taken for a comment", "[config]\n#last=x\n[group]\n# pictures\n#Docs=*.txt\n",
        {"line 2: the key \"#last\" in [config] is not read: " + Keys + ": \"#\" begins no comment, \";\" does",
@@ -1616,9 +1633,47 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "line 4: the group \"Build\" never gets a file: every name that its masks fit, groups after it fit too "
         "(\"Makefile\" under \"make*\" of the group \"Make\" on line 5; \"*.mk\" under \"*.MK\" of the group \"Mk\" on "
         "line 6), and a file takes the last group that fits"}},
-      {"a folder group under one before it", "[config]\ndirectory=1\n[group]\nAll=*\nDocs=*.txt\n",
+      {"a folder group under one before it", "[config]\ndirectory=1\n[group]\nAll=*\nDocs=*" + Separator + "docs" +
+           Separator + "html\n",
        {"line 5: the group \"Docs\" never gets a folder: every path that its masks fit, the group \"All\" on line 4 "
-        "before it fits too (\"*.txt\" under \"*\"), and a folder takes the first group that fits"}},
+        "before it fits too (\"*" + Separator + "docs" + Separator + "html\" under \"*\"), and a folder takes the "
+        "first group that fits"}},
+      {"an ending after another in one mask", "[group]\nMusic=*.mp3;*.flac*.ogg\nPics=IMG_*.jpg*.png*.gif\n",
+       {"line 2: the group \"Music\", mask 2 \"*.flac*.ogg\" holds the endings \".flac\" and \".ogg\" in one mask, so it "
+        "fits only names that hold them in turn, such as \"a.flac.ogg\": masks are separated by \";\", as in "
+        "\"*.flac;*.ogg\"",
+        "line 3: the group \"Pics\", mask 1 \"IMG_*.jpg*.png*.gif\" holds the endings \".jpg\", \".png\" and \".gif\" in "
+        "one mask, so it fits only names that hold them in turn, such as \"IMG_a.jpg.png.gif\": masks are separated "
+        "by \";\", as in \"IMG_*.jpg;*.png;*.gif\""}},
+      {"a misspelt directory, and the folder masks that it leaves fitting nothing",
+       "[config]\nlast=other\ndiretory=1\n[group]\nSrc=*" + Separator + "src" + Separator + "*\n",
+       {"line 3: the key \"diretory\" in [config] is not read: " + Keys + "; did you mean \"directory\"?",
+        "line 5: the group \"Src\", mask 1 \"*" + Separator + "src" + Separator + "*\" holds the path separator \"" +
+            Separator + "\": a file is matched by its name part, which holds none, so it fits nothing while "
+            "\"directory\" is off (line 3 may have meant directory)"}},
+      {"a directory that the integer rule refuses, and the folder masks that it leaves fitting nothing",
+       "[config]\ndirectory=on\n[group]\nSrc=*" + Separator + "src" + Separator + "*\n",
+       {"line 2: directory=on: the integer rule refuses \"on\" (it is a word, not a number: write 1 for on, 0 for "
+        "off), so " + ReadsAsDefault(DirectoryKey),
+        "line 4: the group \"Src\", mask 1 \"*" + Separator + "src" + Separator + "*\" holds the path separator \"" +
+            Separator + "\": a file is matched by its name part, which holds none, so it fits nothing while "
+            "\"directory\" is off (see line 2)"}},
+      {"a misspelt [group], its entries checked as if it were right",
+       "[groups]\nDocs=*.txt\nPics=*.jpg\ndocs=*.md\nArchives=*.zip;[]\n",
+       {"line 1: the section [groups] is not read: the plugin reads only [config] and [group], so its 4 keys are "
+        "never read; did you mean [group]? Its keys are checked as if it were",
+        "line 4: the group \"docs\" is named twice (first on line 2): both entries are groups, and a lookup of the "
+        "name gives the first one's masks, so this one gets \"*.txt\", not its own \"*.md\"",
+        "line 5: the group \"Archives\", mask 2 \"[]\": '[]' is an invalid mask at (2)"}},
+      {"a misspelt [config], and the folder masks that its directory=1 leaves fitting nothing",
+       "[Confg]\ndirectory=1\nmax=five\n[group]\nSrc=*" + Separator + "src" + Separator + "*\n",
+       {"line 1: the section [Confg] is not read: the plugin reads only [config] and [group], so its 2 keys are "
+        "never read; did you mean [config]? Its keys are checked as if it were",
+        "line 3: max=five: the integer rule refuses \"five\" (it is not an integer: decimal with an optional sign, or "
+        "hexadecimal after $, x, X, 0x or 0X), so " + ReadsAsDefault(MaxKey),
+        "line 5: the group \"Src\", mask 1 \"*" + Separator + "src" + Separator + "*\" holds the path separator \"" +
+            Separator + "\": a file is matched by its name part, which holds none, so it fits nothing while "
+            "\"directory\" is off (line 1 may have meant [config])"}},
       {"masks written with | and parentheses", "[group]\nScripts=*.sh|*.py\nC=*.(c|h)\n",
        {"line 2: the group \"Scripts\", mask 1 \"*.sh|*.py\" holds \"|\": a mask has no alternatives and no "
         "parentheses, so it is one mask, which fits only names that hold that byte: masks are separated by \";\"",
@@ -1628,20 +1683,24 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
        {"line 1: \"last=x\" stands before any section header, so it is never read, nor 1 line after it up to the "
         "first header"}},
   };
+  // The module as the user names it: the warnings name the settings beside
+  // it so, "plugin/quorvel.ini:LINE: text".
+  const std::string Given = WithSeparators("plugin/") + fs::path(Module).filename().string();
+  const std::string Shown = WithSeparators("plugin/quorvel.ini");
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     WriteConfig(C.Ini);
-    const ProgramRun Run = RunHost({"check", "--module", Module});
+    const ProgramRun Run = RunHost({"check", "--module", Given});
     EXPECT_EQ(Run.ExitCode, 1);
-    const std::string Count = std::to_string(C.Warnings.size()) + (C.Warnings.size() == 1 ? " warning" : " warnings");
-    std::string Block = "\n" + Count + ", by line of quorvel.ini:\n";
-    std::string Errors;
+    std::string Lines;
     for (const std::string& Warning : C.Warnings) {
-      Block += "  " + Warning + "\n";
-      Errors += "quorvel-host: quorvel.ini " + Warning + "\n";
+      ASSERT_TRUE(Warning.starts_with("line ")) << Warning;
+      const std::size_t Colon = Warning.find(':');
+      Lines += Shown + ":" + Warning.substr(5, Colon - 5) + Warning.substr(Colon) + "\n";
     }
-    EXPECT_NE(Run.Out.find(Block + "\n"), std::string::npos) << Run.Out;
-    EXPECT_EQ(Run.Err, Errors);
+    const std::string Count = std::to_string(C.Warnings.size()) + (C.Warnings.size() == 1 ? " warning" : " warnings");
+    EXPECT_TRUE(Run.Out.starts_with(Lines + "\n" + Shown + ": " + Count + "; ")) << Run.Out;
+    EXPECT_EQ(Run.Err, "");
   }
 }
 
@@ -1662,9 +1721,9 @@ TEST_F(Host, CheckJsonCarriesTheSettingsAndEveryWarning) {
                          "{\"mask\":\"*.txt\",\"malformed\":null},{\"mask\":\"[]\",\"malformed\":\"'[]' is an invalid "
                          "mask at (2)\"}]}],\"warnings\":[{\"line\":2,\"kind\":\"not an integer\",\"text\":\"max=abc: "
                          "the integer rule refuses \\\"abc\\\" (it is not an integer: decimal with an optional sign, or "
-                         "hexadecimal after $, x, X, 0x or 0X), so " + JsonEscaped(ReadsAsDefault(MaxKey)) + "\"},"
+                         "hexadecimal after $, x, X, 0x or 0X), so " + JsonEscaped(ReadsAsDefault(MaxKey)) + "\",\"as if\":false},"
                          "{\"line\":4,\"kind\":\"malformed mask\",\"text\":\"the group \\\"Docs\\\", mask 2 \\\"[]\\\": "
-                         "'[]' is an invalid mask at (2)\"}]}\n"),
+                         "'[]' is an invalid mask at (2)\",\"as if\":false}]}\n"),
             std::string::npos) << Run.Out;
   EXPECT_TRUE(Run.Out.starts_with("{\"module\":")) << Run.Out;
 }
@@ -1690,13 +1749,20 @@ TEST_F(Host, CheckFindsNoSlipInSettingsThatWork) {
                                  std::string("[group]\nAb=a*b\nAny=*a*b*\n"),
                                  std::string("[config]\ndirectory=1\n[group]\nA=a*\nB=*b\nTexts=*.txt;\n"),
                                  // A separator inside a set is one byte among others: "x" is in First.
-                                 "[group]\nFirst=[" + Separator + "x];*.c\nSecond=*.c\nThird=[!" + Separator + "]y\n"}) {
+                                 "[group]\nFirst=[" + Separator + "x];*.c\nSecond=*.c\nThird=[!" + Separator + "]y\n",
+                                 // Files take the last group: the narrower after the wider is the order
+                                 // they need, and the folders that the wider takes first were never meant.
+                                 std::string("[config]\ndirectory=1\n[group]\nArchives=*.gz\nManuals=*.1.gz\n"),
+                                 std::string("[config]\ndirectory=1\n[group]\nAll=*\nDocs=*.txt\n"),
+                                 // One ending of two dots, and a star group after the ending.
+                                 std::string("[group]\nArchives=*.tar.gz;*.tgz;*.tar.*\nBackups=*.bak*\n")}) {
     SCOPED_TRACE(Ini);
     WriteConfig(Ini);
     const ProgramRun Run = RunHost({"check", "--module", Module});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Out;
     EXPECT_EQ(Run.Err, "");
-    EXPECT_TRUE(Run.Out.ends_with("\nEvery mask is well formed, and nothing looks like a slip.\n")) << Run.Out;
+    EXPECT_EQ(Run.Out, (Root / "plugin" / "quorvel.ini").string() +
+                           ": every mask is well formed, and nothing looks like a slip.\n");
   }
   UseExampleSettings();
   const ProgramRun Example = RunHost({"check", "--module", Module});
@@ -1713,15 +1779,13 @@ TEST_F(Host, CheckNamesASettingsFileThatCannotBeRead) {
   fs::create_directories(Settings / "inside");
   const ProgramRun Folder = RunHost({"check", "--module", Module});
   EXPECT_EQ(Folder.ExitCode, 1) << Folder.Out;
-  EXPECT_NE(Folder.Out.find("\n1 warning, by line of quorvel.ini:\n  file: the settings file is a folder" + Defaults +
-                            "\n\nEvery mask is well formed.\n"),
-            std::string::npos)
-      << Folder.Out;
-  EXPECT_EQ(Folder.Err, "quorvel-host: quorvel.ini file: the settings file is a folder" + Defaults + "\n");
+  EXPECT_EQ(Folder.Out, Settings.string() + ": the settings file is a folder" + Defaults + "\n\n" + Settings.string() +
+                            ": 1 warning; every mask is well formed.\n");
+  EXPECT_EQ(Folder.Err, "");
   const ProgramRun Json = RunHost({"check", "--json", "--module", Module});
   EXPECT_EQ(Json.ExitCode, 1);
   EXPECT_NE(Json.Out.find("\"warnings\":[{\"line\":0,\"kind\":\"unreadable\",\"text\":\"the settings file is a folder" +
-                          Defaults + "\"}]"),
+                          Defaults + "\",\"as if\":false}]"),
             std::string::npos)
       << Json.Out;
 #if !defined(_WIN32)
@@ -1730,8 +1794,9 @@ TEST_F(Host, CheckNamesASettingsFileThatCannotBeRead) {
   fs::permissions(Settings, fs::perms::owner_write);
   const ProgramRun Locked = RunProgram(SystemPath(QUORVEL_HOST_PROGRAM), {"check", "--module", Module}, Root, false, true);
   EXPECT_EQ(Locked.ExitCode, 1) << Locked.Out;
-  EXPECT_EQ(Locked.Err, "quorvel-host: quorvel.ini file: the settings file cannot be read (Permission denied)" + Defaults +
-                            "\n");
+  EXPECT_TRUE(Locked.Out.starts_with(Settings.string() + ": the settings file cannot be read (Permission denied)" +
+                                     Defaults + "\n"))
+      << Locked.Out;
   // A FIFO that a writer filled: named, and never read, by check or by the module.
   fs::remove(Settings);
   ASSERT_EQ(mkfifo(Settings.c_str(), 0600), 0);
@@ -1739,9 +1804,11 @@ TEST_F(Host, CheckNamesASettingsFileThatCannotBeRead) {
   ASSERT_GE(Writer, 0);
   const std::string Written = "[config]\nlast=fifo\n";
   ASSERT_EQ(write(Writer, Written.data(), Written.size()), static_cast<ssize_t>(Written.size()));
-  const ProgramRun Fifo = RunHost({"check", "--module", Module});
+  const ProgramRun Fifo = RunHost({"check", "--settings", "--module", Module});
   EXPECT_EQ(Fifo.ExitCode, 1) << Fifo.Out;
-  EXPECT_EQ(Fifo.Err, "quorvel-host: quorvel.ini file: the settings file is a FIFO, no regular file" + Defaults + "\n");
+  EXPECT_TRUE(Fifo.Out.starts_with(Settings.string() + ": the settings file is a FIFO, no regular file" + Defaults + "\n"))
+      << Fifo.Out;
+  EXPECT_EQ(Fifo.Err, "");
   EXPECT_NE(Fifo.Out.find("  last       \"" + std::string(ConfigSettings[LastKey].TextDefault) + "\""), std::string::npos)
       << Fifo.Out;
   std::string Left(Written.size(), '\0');
@@ -1763,7 +1830,7 @@ TEST_F(Host, OptionsStandOnEitherSideOfTheCommandAndShortOnesCombine) {
   // The command after the module, and -m joined to its value.
   const ProgramRun Check = RunHost({"-m", Module, "check"});
   EXPECT_EQ(Check.ExitCode, 0) << Check.Err;
-  EXPECT_NE(Check.Out.find("Every mask is well formed"), std::string::npos);
+  EXPECT_NE(Check.Out.find("every mask is well formed"), std::string::npos);
   const ProgramRun Joined = RunHost({"-m" + Module, "check"});
   EXPECT_EQ(Joined.Out, Check.Out);
   const ProgramRun Why = RunHost({"--module", Module, "why", "--short", WithSeparators("tree/notes.txt")});
