@@ -70,6 +70,10 @@ CheckReport MakeReport(const std::string& ModulePath, const std::string& Given, 
   Report.ModulePath = ModulePath;
   Report.ModuleShown = Given.empty() ? ModulePath : Given;
   Report.SettingsShown = SettingsPathOf(Report.ModuleShown);
+  // The default module, beside this program, is named from the working
+  // folder when it lies there or below.
+  if (const std::string Here = FullPath(".") + ChildSeparator(); Given.empty() && Report.SettingsShown.starts_with(Here))
+    Report.SettingsShown.erase(0, Here.size());
   Report.Rules = Rules;
   Report.Foreign = Foreign;
   Report.ConfigPath = SettingsPathOf(ModulePath);

@@ -442,7 +442,14 @@ void ConfigSection(Search& In) {
   // section header.
   const std::string Where = Section != 0 ? "in [config]" : "before any section header";
   std::vector<const IniLine*> Seen;
+  // A "[group" without its "]" above keys that look like groups: the header
+  // that they were meant to stand under.
+  const IniLine* Unclosed = nullptr;
   for (const IniLine& Line : Lines) {
+    if (const std::string_view Meant = TrimProfileBlanks(Line.Text.substr(std::min<std::size_t>(1, Line.Text.size())));
+        !Line.IsHeader && Line.Section == Section && Line.Text.starts_with('[') &&
+        (SameProfileName(Meant, "group") || NearestName(Meant, {"config", "group"}) == "group"))
+      Unclosed = &Line;
     if (Line.IsHeader || Line.Section != Section || Line.Name.starts_with(';') || Line.Text.starts_with('[') ||
         Line.Text.starts_with(Utf8Mark))
       continue;
@@ -466,7 +473,8 @@ void ConfigSection(Search& In) {
       else if (!Nearest.empty())
         Text += Nearest;
       else if (Line.Value.find_first_of("*?;") != std::string_view::npos)
-        Text += "; it looks like a group, and groups go under [group]";
+        Text += "; it looks like a group, and groups go under [group]" +
+                (Unclosed ? " (line " + std::to_string(Unclosed->Number) + " may have meant [group])" : std::string());
       Add(In, Line.Number, "unknown key", Text);
     } else if (Earlier != Seen.end()) {
       Add(In, Line.Number, "second key",

@@ -1575,6 +1575,16 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
         "line 2: max=big: the integer rule refuses \"big\" (it is not an integer: decimal with an optional sign, or "
         "hexadecimal after $, x, X, 0x or 0X), so " + ReadsAsDefault(MaxKey),
         "line 3: the key \"lst\" before any section header is not read: " + Keys + "; did you mean \"last\"?"}},
+      {"a UTF-8 mark that hides directory=1, and the folder masks that it leaves fitting nothing",
+       "\xEF\xBB\xBF[config]\ndirectory=1\n[group]\nSrc=*" + Separator + "src" + Separator + "*\n",
+       {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
+        "line, so \"[config]\" there is no section header and the keys below it, up to the next header, are never "
+        "read: save the file without the mark",
+        "line 2: \"directory=1\" stands before any section header, so it is never read (the UTF-8 mark on line 1 "
+        "hides its header)",
+        "line 4: the group \"Src\", mask 1 \"*" + Separator + "src" + Separator + "*\" holds the path separator \"" +
+            Separator + "\": a file is matched by its name part, which holds none, so it fits nothing while "
+            "\"directory\" is off (see line 2)"}},
       {"a UTF-8 mark before a comment", "\xEF\xBB\xBF; settings\n[group]\nA=*.a\n",
        {"line 1: the file begins with a UTF-8 mark (the bytes EF BB BF), which the reader takes as part of the first "
         "line; a section header there would be lost: save the file without the mark"}},
@@ -1583,7 +1593,8 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
       {"a key without =", "[config]\ndirectory 1\n", {"line 2: \"directory 1\" has no \"=\", so it sets nothing"}},
       {"a header without ]", "[config]\nlast=x\n[group\nA=*.a\n",
        {"line 3: \"[group\" has no closing \"]\", so it is no section header but a line of the section above",
-        "line 4: the key \"A\" in [config] is not read: " + Keys + "; it looks like a group, and groups go under [group]"}},
+        "line 4: the key \"A\" in [config] is not read: " + Keys + "; it looks like a group, and groups go under [group] "
+        "(line 3 may have meant [group])"}},
       {"lines counted across CR LF and lone CR", "[group]\r\nA=*.a\r\rB=*.b\r\nA=*.c\n",
        {"line 5: the group \"A\" is named twice (first on line 2): both entries are groups, and a lookup of the name "
         "gives the first one's masks, so this one gets \"*.a\", not its own \"*.c\""}},
