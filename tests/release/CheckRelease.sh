@@ -77,9 +77,9 @@ HostRuns() {
   local Label=$1 Module=$2
   shift 2
   local Output Status
-  Output=$(cd "$Folder/${Label%% *}" && "$@" check 2>&1)
+  Output=$(cd "$Folder/${Label%% *}" && "$@" check --settings 2>&1)
   Status=$?
-  if [[ $Status -eq 0 && $Output == *"Module "*"$Module"* && $Output == *"Every mask is well formed"* ]]; then
+  if [[ $Status -eq 0 && $Output == *"Module "*"$Module"* && $Output == *"every mask is well formed"* ]]; then
     echo "ok: $Label: check reads the module $Module and the quorvel.ini beside it"
   else
     Fail "$Label: check exits $Status"
