@@ -251,17 +251,18 @@ bool LooksLikeMasksInARow(std::string_view Mask) {
   return Pieces > 1;
 }
 
-// Whether some mask of Group may fit a file, which is matched by its name
-// part; a malformed mask fits nothing.
-bool MayFitAFile(const GroupEntry& Group, const PathRules& Rules) {
-  const std::vector<std::string_view> Masks = SplitMaskList(Group.MaskList);
-  return std::any_of(Masks.begin(), Masks.end(), [&](std::string_view Mask) {
+// Whether each mask of Group may fit a file, which is matched by its name
+// part (FitsSomeFile); a malformed mask fits nothing.
+std::vector<bool> MasksForFiles(const GroupEntry& Group, const PathRules& Rules) {
+  std::vector<bool> ForFiles;
+  for (const std::string_view Mask : SplitMaskList(Group.MaskList)) {
     try {
-      return FitsSomeFile(CompileMask(Mask, *Rules.LeadBytes), Rules);
+      ForFiles.push_back(FitsSomeFile(CompileMask(Mask, *Rules.LeadBytes), Rules));
     } catch (const EMaskException&) {
-      return false;
+      ForFiles.push_back(false);
     }
-  });
+  }
+  return ForFiles;
 }
 
 // A piece of a mask list that reads as words rather than as a mask: it
@@ -606,9 +607,13 @@ void GroupSection(Search& In) {
   std::unordered_map<std::string, std::size_t> FirstNamed;
   for (std::size_t Index = 0; Index < Cuts.WholeNames; ++Index)
     FirstNamed.emplace(FoldedText(Lines[Cuts.Listing.Listed[Index]].Name), Cuts.Listing.Listed[Index]);
+  std::vector<std::vector<bool>> ForFiles(Settings.Groups.size());
   std::vector<std::size_t> FileGroupsBefore(Settings.Groups.size() + 1, 0);
-  for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group)
-    FileGroupsBefore[Group + 1] = FileGroupsBefore[Group] + (MayFitAFile(Settings.Groups[Group], Rules) ? 1 : 0);
+  for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group) {
+    ForFiles[Group] = MasksForFiles(Settings.Groups[Group], Rules);
+    const bool AnyFile = std::find(ForFiles[Group].begin(), ForFiles[Group].end(), true) != ForFiles[Group].end();
+    FileGroupsBefore[Group + 1] = FileGroupsBefore[Group] + (AnyFile ? 1 : 0);
+  }
 
   const std::string DirectoryOff = Settings.GroupFolders ? std::string() : DirectoryCause(In);
   for (std::size_t GroupIndex = 0; GroupIndex < Settings.Groups.size(); ++GroupIndex) {
@@ -687,7 +692,7 @@ void GroupSection(Search& In) {
         Add(In, Line.Number, "blank between masks",
             MaskName + " holds a blank before \"*\": masks are separated by \";\", so it is one mask, which fits "
                        "only names that hold that blank");
-      const bool FitsAFile = FitsSomeFile(Compiled, Rules);
+      const bool FitsAFile = ForFiles[GroupIndex][MaskIndex];
       if (const std::size_t At = SeparatorIn(Mask, Rules);
           !FitsAFile && !Settings.GroupFolders && At != std::string_view::npos)
         Add(In, Line.Number, "path separator",
@@ -720,8 +725,8 @@ void GroupSection(Search& In) {
     return;
   std::vector<std::size_t> LineOf(Settings.Groups.size());
   for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group) LineOf[Group] = Lines[Cuts.Origins[Group].Named].Number;
-  const std::vector<Shadowed> ForFiles = FindShadowedGroups(Settings.Groups, false, Rules);
-  ShadowSlips(In, LineOf, ForFiles, false);
+  const std::vector<Shadowed> NoFile = FindShadowedGroups(Settings.Groups, false, Rules);
+  ShadowSlips(In, LineOf, NoFile, false);
   if (!Settings.GroupFolders) return;
   // A group of file masks placed for files (Archives=*.gz, then
   // Manuals=*.1.gz) loses its folders to a group before it, and that is the
@@ -729,13 +734,11 @@ void GroupSection(Search& In) {
   // either, or when a mask that it loses fits folders alone.
   std::vector<Shadowed> ForFolders;
   for (Shadowed& Each : FindShadowedGroups(Settings.Groups, true, Rules)) {
-    const std::vector<std::string_view> Masks = SplitMaskList(Settings.Groups[Each.Group].MaskList);
-    const bool NoFile = std::any_of(ForFiles.begin(), ForFiles.end(),
-                                    [&](const Shadowed& File) { return File.Group == Each.Group; });
-    const bool FolderMask = std::any_of(Each.Covers.begin(), Each.Covers.end(), [&](const Cover& By) {
-      return !FitsSomeFile(CompileMask(Masks[By.Mask], LeadBytes), Rules);
-    });
-    if (NoFile || FolderMask) ForFolders.push_back(std::move(Each));
+    const bool NeverAFile = std::any_of(NoFile.begin(), NoFile.end(),
+                                        [&](const Shadowed& File) { return File.Group == Each.Group; });
+    const bool FolderMask = std::any_of(Each.Covers.begin(), Each.Covers.end(),
+                                        [&](const Cover& By) { return !ForFiles[Each.Group][By.Mask]; });
+    if (NeverAFile || FolderMask) ForFolders.push_back(std::move(Each));
   }
   ShadowSlips(In, LineOf, ForFolders, true);
 }

@@ -98,7 +98,7 @@ bool Covers(const SimpleMask& Inner, const SimpleMask& Outer) {
 struct GroupMasks {
   std::vector<std::string_view> Texts;
   std::vector<std::optional<SimpleMask>> Masks;  // nothing for a mask that is not judged
-  std::vector<bool> ForFiles;                    // FitsSomeFile of each
+  std::vector<bool> ForFiles;                    // FitsSomeFile of each, asked for files alone
 };
 
 // A place that takes one letter in both cases, or one other byte, as its
@@ -176,47 +176,40 @@ std::vector<const std::vector<MaskPlace>*> ListsFor(const MaskIndex& Index, cons
 }  // namespace
 
 bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules) {
-  const LeadByteSet& LeadBytes = *Rules.LeadBytes;
-  // The state between two bytes of a name part: whether the lead bytes just
-  // before form a run of odd length, so that the next byte is the second
-  // byte of a character. A name part begins after a path separator, or at
-  // the start of the path.
+  const LeadByteSet& Lead = *Rules.LeadBytes;
+  Bytes Separators;
+  for (const char Separator : Rules.Separators) Separators[static_cast<unsigned char>(Separator)] = true;
+  // The parities that a name part may stand in between two bytes: whether
+  // the lead bytes just before form a run of odd length, so that the next
+  // byte is the second byte of a character, which may be a separator. After
+  // an even run a byte that is no separator makes the run odd when it is a
+  // lead byte and even otherwise; after an odd run every byte ends it.
   using Parities = std::bitset<2>;
-  const auto IsSeparator = [&](unsigned Byte) { return Rules.Separators.find(static_cast<char>(Byte)) != std::string_view::npos; };
-  const auto Take = [&](unsigned Parity, unsigned Byte, Parities& Into) {
-    if (IsSeparator(Byte) && Parity == 0) return;
-    Into[LeadBytes[Byte] ? 1 - Parity : 0] = true;
+  const auto After = [&](const Parities& Before, const Bytes& Taken) {
+    const Bytes Own = Taken & ~Separators;
+    Parities Out;
+    Out[0] = (Before[0] && (Own & ~Lead).any()) || (Before[1] && Taken.any());
+    Out[1] = Before[0] && (Own & Lead).any();
+    return Out;
   };
+  const Bytes Any = ~Bytes();
+  // A name part begins after a separator, or at the start of the path.
   Parities Now;
   Now[0] = true;
-  for (const char Separator : Rules.Separators)
-    if (LeadBytes[static_cast<unsigned char>(Separator)]) Now[1] = true;
+  Now[1] = (Separators & Lead).any();
   for (const MaskStep& Step : MaskSteps(Compiled)) {
-    // A star group passes over any run of bytes that a name part may hold.
-    for (bool Grew = Step.Star; Grew;) {
-      Parities After = Now;
-      for (unsigned Parity = 0; Parity < 2; ++Parity)
-        if (Now[Parity])
-          for (unsigned Byte = 0; Byte < 256; ++Byte) Take(Parity, Byte, After);
-      Grew = After != Now;
-      Now = After;
-    }
+    // A star group passes over any run of bytes; with two parities, a run of
+    // one byte reaches every parity that a longer one does.
+    if (Step.Star) Now |= After(Now, Any);
     if (Step.Kind == MaskStepKind::End) return Now.any();
-    Parities Next;
-    for (unsigned Parity = 0; Parity < 2; ++Parity) {
-      if (!Now[Parity]) continue;
-      if (Step.Kind == MaskStepKind::DoubleByte) {
-        Parities Middle;
-        Take(Parity, Step.Byte, Middle);
-        for (unsigned Between = 0; Between < 2; ++Between)
-          if (Middle[Between]) Take(Between, Step.Trail, Next);
-        continue;
-      }
-      const Bytes Taken = BytesOf(Step);
-      for (unsigned Byte = 0; Byte < 256; ++Byte)
-        if (Taken[Byte]) Take(Parity, Byte, Next);
+    if (Step.Kind == MaskStepKind::DoubleByte) {
+      Bytes First, Second;
+      First[Step.Byte] = true;
+      Second[Step.Trail] = true;
+      Now = After(After(Now, First), Second);
+    } else {
+      Now = After(Now, BytesOf(Step));
     }
-    Now = Next;
     if (Now.none()) return false;
   }
   return Now.any();
@@ -237,7 +230,7 @@ std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, 
     for (const std::string_view Mask : Each.Texts) {
       const CompiledMask Compiled = CompileMask(Mask, LeadBytes);
       Each.Masks.push_back(Simple(Compiled));
-      Each.ForFiles.push_back(FitsSomeFile(Compiled, Rules));
+      Each.ForFiles.push_back(!ForFolders && FitsSomeFile(Compiled, Rules));
     }
     All.push_back(std::move(Each));
   }
