@@ -253,11 +253,11 @@ bool LooksLikeMasksInARow(std::string_view Mask) {
 
 // Whether each mask of Group may fit a file, which is matched by its name
 // part (FitsSomeFile); a malformed mask fits nothing.
-std::vector<bool> MasksForFiles(const GroupEntry& Group, const PathRules& Rules) {
+std::vector<bool> MasksForFiles(const GroupEntry& Group, const PathRules& Rules, StepBytes& Known) {
   std::vector<bool> ForFiles;
   for (const std::string_view Mask : SplitMaskList(Group.MaskList)) {
     try {
-      ForFiles.push_back(FitsSomeFile(CompileMask(Mask, *Rules.LeadBytes), Rules));
+      ForFiles.push_back(FitsSomeFile(CompileMask(Mask, *Rules.LeadBytes), Rules, Known));
     } catch (const EMaskException&) {
       ForFiles.push_back(false);
     }
@@ -608,9 +608,10 @@ void GroupSection(Search& In) {
   for (std::size_t Index = 0; Index < Cuts.WholeNames; ++Index)
     FirstNamed.emplace(FoldedText(Lines[Cuts.Listing.Listed[Index]].Name), Cuts.Listing.Listed[Index]);
   std::vector<std::vector<bool>> ForFiles(Settings.Groups.size());
+  StepBytes Known;
   std::vector<std::size_t> FileGroupsBefore(Settings.Groups.size() + 1, 0);
   for (std::size_t Group = 0; Group < Settings.Groups.size(); ++Group) {
-    ForFiles[Group] = MasksForFiles(Settings.Groups[Group], Rules);
+    ForFiles[Group] = MasksForFiles(Settings.Groups[Group], Rules, Known);
     const bool AnyFile = std::find(ForFiles[Group].begin(), ForFiles[Group].end(), true) != ForFiles[Group].end();
     FileGroupsBefore[Group + 1] = FileGroupsBefore[Group] + (AnyFile ? 1 : 0);
   }

@@ -38,7 +38,7 @@ Bytes BytesOf(const MaskStep& Step) {
   return Taken;
 }
 
-std::optional<SimpleMask> Simple(const CompiledMask& Compiled) {
+std::optional<SimpleMask> Simple(const CompiledMask& Compiled, StepBytes& Known) {
   SimpleMask Out;
   for (const MaskStep& Step : MaskSteps(Compiled)) {
     if (Step.Star) {
@@ -49,7 +49,7 @@ std::optional<SimpleMask> Simple(const CompiledMask& Compiled) {
     // A double-byte character after a star group is sought as the matcher
     // chooses; such masks are not judged.
     if (Step.Kind == MaskStepKind::DoubleByte) return std::nullopt;
-    const Bytes Taken = BytesOf(Step);
+    const Bytes& Taken = Known.Of(Step);
     if (Taken.none()) return std::nullopt;
     (Out.Star ? Out.Suffix : Out.Prefix).push_back(Taken);
   }
@@ -175,7 +175,19 @@ std::vector<const std::vector<MaskPlace>*> ListsFor(const MaskIndex& Index, cons
 
 }  // namespace
 
+const std::bitset<256>& StepBytes::Of(const MaskStep& Step) {
+  if (Step.Kind != MaskStepKind::Literal) return Taken = BytesOf(Step);
+  std::optional<std::bitset<256>>& Known = Literals[Step.Byte];
+  if (!Known) Known = BytesOf(Step);
+  return *Known;
+}
+
 bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules) {
+  StepBytes Known;
+  return FitsSomeFile(Compiled, Rules, Known);
+}
+
+bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules, StepBytes& Known) {
   const LeadByteSet& Lead = *Rules.LeadBytes;
   Bytes Separators;
   for (const char Separator : Rules.Separators) Separators[static_cast<unsigned char>(Separator)] = true;
@@ -208,7 +220,7 @@ bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules) {
       Second[Step.Trail] = true;
       Now = After(After(Now, First), Second);
     } else {
-      Now = After(Now, BytesOf(Step));
+      Now = After(Now, Known.Of(Step));
     }
     if (Now.none()) return false;
   }
@@ -216,21 +228,23 @@ bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules) {
 }
 
 bool MaskCovers(const CompiledMask& Inner, const CompiledMask& Outer) {
-  const std::optional<SimpleMask> In = Simple(Inner), Out = Simple(Outer);
+  StepBytes Known;
+  const std::optional<SimpleMask> In = Simple(Inner, Known), Out = Simple(Outer, Known);
   return In && Out && Covers(*In, *Out);
 }
 
 std::vector<Shadowed> FindShadowedGroups(const std::vector<GroupEntry>& Groups, bool ForFolders,
                                          const PathRules& Rules) {
   const LeadByteSet& LeadBytes = *Rules.LeadBytes;
+  StepBytes Known;
   std::vector<GroupMasks> All;
   for (const GroupEntry& Group : Groups) {
     GroupMasks Each;
     Each.Texts = SplitMaskList(Group.MaskList);
     for (const std::string_view Mask : Each.Texts) {
       const CompiledMask Compiled = CompileMask(Mask, LeadBytes);
-      Each.Masks.push_back(Simple(Compiled));
-      Each.ForFiles.push_back(!ForFolders && FitsSomeFile(Compiled, Rules));
+      Each.Masks.push_back(Simple(Compiled, Known));
+      Each.ForFiles.push_back(!ForFolders && FitsSomeFile(Compiled, Rules, Known));
     }
     All.push_back(std::move(Each));
   }

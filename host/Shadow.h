@@ -4,7 +4,10 @@
 // never gets one. Told only where it is certain.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +30,21 @@ bool MaskCovers(const CompiledMask& Inner, const CompiledMask& Outer);
 // others, and under a code page with lead bytes a plain "\" after a star or
 // a "?" may be the second byte of a character.
 bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules);
+
+// The bytes that each step takes in its one place, kept for the steps of one
+// byte: the masks of a section hold few distinct ones, and many of them. One
+// serves a whole section.
+class StepBytes {
+ public:
+  const std::bitset<256>& Of(const MaskStep& Step);
+
+ private:
+  std::array<std::optional<std::bitset<256>>, 256> Literals;
+  std::bitset<256> Taken;
+};
+
+// The same, with the bytes of the steps kept in Known.
+bool FitsSomeFile(const CompiledMask& Compiled, const PathRules& Rules, StepBytes& Known);
 
 // One mask of a group that never wins, and the mask of another group that
 // fits every name it fits.
