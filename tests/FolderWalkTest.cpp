@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,7 @@ namespace {
 struct OpenatCount {
   std::atomic<long> Calls{0};
   std::atomic<long> Names{0};  // the names of the paths passed, "." and ".." included
+  std::atomic<int> Highest{-1};  // the highest descriptor given back
 } Opened;
 }  // namespace
 
@@ -62,7 +64,10 @@ extern "C" int __wrap_openat(int Folder, const char* Path, int Flags, ...) {
     Mode = static_cast<mode_t>(va_arg(Arguments, int));
     va_end(Arguments);
   }
-  return __real_openat(Folder, Path, Flags, Mode);
+  const int Given = __real_openat(Folder, Path, Flags, Mode);
+  for (int Seen = Opened.Highest.load(); Given > Seen && !Opened.Highest.compare_exchange_weak(Seen, Given);) {
+  }
+  return Given;
 }
 #endif
 
@@ -175,8 +180,15 @@ std::optional<FolderIdentity> IdentityAt(const std::string& Path) {
   return IdentityHere(*BeginWalk(Path.c_str()));
 }
 
-class FolderWalk : public testing::Test {
+// Each test runs with the walk on one thread, and shared among 2 and among 8
+// threads that hand folders over from the first, so that even a small tree
+// is shared.
+class FolderWalk : public testing::TestWithParam<unsigned> {
  protected:
+  std::int64_t TotalOf(const std::string& Path) const {
+    return GetParam() == 1 ? FolderTotal(Path, 1) : SharedFolderTotal(Path, GetParam(), 0);
+  }
+
   void TearDown() override {
     // The run-time library would follow links that Wine shows as folders.
     if (LinkedOnHost) RemoveOnHost(Root);
@@ -206,12 +218,32 @@ class FolderWalk : public testing::Test {
     return IsFolder(At(Relative).c_str());
   }
 
+  // Below the folder Top (relative, "" for the test's folder), Fanout
+  // sub-folders in each folder, Depth levels deep, each with a file of as
+  // many bytes as its level; gives their sum.
+  std::int64_t WideTree(const std::string& Top, int Fanout, int Depth) const {
+    std::int64_t Total = 0;
+    std::vector<std::string> Level{Top};
+    for (int Down = 1; Down <= Depth; ++Down) {
+      std::vector<std::string> Below;
+      for (const std::string& Here : Level)
+        for (int Index = 0; Index < Fanout; ++Index) {
+          Below.push_back(Here + (Here.empty() ? "" : "/") + std::to_string(Index));
+          Folder(Below.back());
+          File(Below.back() + "/f", static_cast<std::size_t>(Down));
+          Total += Down;
+        }
+      Level = std::move(Below);
+    }
+    return Total;
+  }
+
   const TempFolder Scratch{"quorvel-walk-"};
   const std::string Root = Scratch.Path().string();
   bool LinkedOnHost = false;
 };
 
-TEST_F(FolderWalk, OnlyDotEntriesGiveZeroBytes) {
+TEST_P(FolderWalk, OnlyDotEntriesGiveZeroBytes) {
   for (int Field : {1, 2}) {
     const ValueReply Answer = AskValue(Root, Field, 0);
     EXPECT_EQ(Answer.Code, 8);
@@ -219,16 +251,16 @@ TEST_F(FolderWalk, OnlyDotEntriesGiveZeroBytes) {
   }
 }
 
-TEST_F(FolderWalk, FilesInSubFoldersAddUp) {
+TEST_P(FolderWalk, FilesInSubFoldersAddUp) {
   File("a.bin", 100);
   Folder("sub");
   File("sub/b.bin", 2000);
-  EXPECT_EQ(FolderTotal(Root), 2100);
+  EXPECT_EQ(TotalOf(Root), 2100);
   EXPECT_EQ(AskValue(Root, 1, 0).Text, "2 k");
   EXPECT_EQ(AskValue(Root, 2, 0).Text, "2 k");
 }
 
-TEST_F(FolderWalk, HiddenEntriesAndDotNamedFoldersCount) {
+TEST_P(FolderWalk, HiddenEntriesAndDotNamedFoldersCount) {
   File(".hidden", 7);
   Folder(".cache");
   File(".cache/x", 30);
@@ -239,10 +271,10 @@ TEST_F(FolderWalk, HiddenEntriesAndDotNamedFoldersCount) {
   ASSERT_TRUE(SetFileAttributesA(At("sys.bin").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   ASSERT_TRUE(SetFileAttributesA(At(".cache").c_str(), FILE_ATTRIBUTE_HIDDEN));
 #endif
-  EXPECT_EQ(FolderTotal(Root), 5437);
+  EXPECT_EQ(TotalOf(Root), 5437);
 }
 
-TEST_F(FolderWalk, OnlyFlagsOneOnAFolderPutsTheTotalOff) {
+TEST_P(FolderWalk, OnlyFlagsOneOnAFolderPutsTheTotalOff) {
   Folder("sub");
   File("sub/b.bin", 2000);
   File("c.bin", 1500);
@@ -262,7 +294,7 @@ TEST_F(FolderWalk, OnlyFlagsOneOnAFolderPutsTheTotalOff) {
   EXPECT_EQ(AskValue(Root, 2, 0).Text, "5 k");
 }
 
-TEST_F(FolderWalk, APathThatNamesNothingIsEmpty) {
+TEST_P(FolderWalk, APathThatNamesNothingIsEmpty) {
   for (int Flags : {0, 1}) {
     const ValueReply Answer = AskValue(At("missing"), 1, Flags);
     EXPECT_EQ(Answer.Code, -3);
@@ -270,7 +302,7 @@ TEST_F(FolderWalk, APathThatNamesNothingIsEmpty) {
   }
 }
 
-TEST_F(FolderWalk, AnUnlistableFolderAddsNothingAndTheWalkGoesOn) {
+TEST_P(FolderWalk, AnUnlistableFolderAddsNothingAndTheWalkGoesOn) {
   File("a.bin", 10);
   Folder("blocked/inner");
   File("blocked/b.bin", 1000);
@@ -280,7 +312,7 @@ TEST_F(FolderWalk, AnUnlistableFolderAddsNothingAndTheWalkGoesOn) {
   {
     const Unlistable Blocked(At("blocked"));
     if (!Blocked.Why.empty()) GTEST_SKIP() << Blocked.Why;
-    EXPECT_EQ(AsOneWhoMayNotList([&] { return std::to_string(FolderTotal(Root)); }), "30");
+    EXPECT_EQ(AsOneWhoMayNotList([&] { return std::to_string(TotalOf(Root)); }), "30");
   }
   {
     const Unlistable Blocked(Root);
@@ -292,14 +324,14 @@ TEST_F(FolderWalk, AnUnlistableFolderAddsNothingAndTheWalkGoesOn) {
   }
 }
 
-TEST_F(FolderWalk, AFolderPathEndingInASeparatorIsWalkedAlike) {
+TEST_P(FolderWalk, AFolderPathEndingInASeparatorIsWalkedAlike) {
   File("a.bin", 100);
   Folder("sub");
   File("sub/b.bin", 2000);
-  EXPECT_EQ(FolderTotal(Root + ChildSeparator()), 2100);
+  EXPECT_EQ(TotalOf(Root + ChildSeparator()), 2100);
 }
 
-TEST_F(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
+TEST_P(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   // Without links the tree holds 620 bytes.
   struct Case { const char* Title; std::vector<std::pair<const char*, const char*>> Links; const char* From; std::int64_t Total; };
   const Case Cases[] = {
@@ -325,7 +357,7 @@ TEST_F(FolderWalk, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
     File("s/x", 500);
     for (const auto& [Link, Target] : C.Links)
       if (!LinkFolder(Link, Target)) GTEST_SKIP() << "links to folders cannot be made here";
-    EXPECT_EQ(FolderTotal(At(C.From)), C.Total);
+    EXPECT_EQ(TotalOf(At(C.From)), C.Total);
   }
 }
 
@@ -352,7 +384,7 @@ std::vector<std::string> ListedFolders(const std::string& Folder) {
   return Names;
 }
 
-TEST_F(FolderWalk, AFolderReachedPlainlyAndThroughALinkCountsOnceInEitherOrder) {
+TEST_P(FolderWalk, AFolderReachedPlainlyAndThroughALinkCountsOnceInEitherOrder) {
   // A folder of 300 bytes beside a link to it, and a file of 4 bytes. The two
   // cases swap the names and, where links may be made before their target
   // (POSIX), the order of making, so that one lists the folder first and the
@@ -369,11 +401,11 @@ TEST_F(FolderWalk, AFolderReachedPlainlyAndThroughALinkCountsOnceInEitherOrder) 
     Folder(C.Plain);
     File(std::string(C.Plain) + "/x", 300);
     if (!C.LinkMadeFirst && !LinkFolder(C.Link, C.Plain)) GTEST_SKIP() << "links to folders cannot be made here";
-    EXPECT_EQ(FolderTotal(Root), 304);
+    EXPECT_EQ(TotalOf(Root), 304);
     // Also with one more link, deeper than both.
     Folder("deeper");
     LinkFolder("deeper/l", C.Plain);
-    EXPECT_EQ(FolderTotal(Root), 304);
+    EXPECT_EQ(TotalOf(Root), 304);
     for (const std::string& Name : ListedFolders(Root)) {
       if (Name != ListingName(C.Plain) && Name != ListingName(C.Link)) continue;
       (Name == ListingName(C.Plain) ? SeenPlainFirst : SeenLinkFirst) = true;
@@ -383,7 +415,7 @@ TEST_F(FolderWalk, AFolderReachedPlainlyAndThroughALinkCountsOnceInEitherOrder) 
   EXPECT_TRUE(SeenPlainFirst && SeenLinkFirst) << "the listings gave the folder and the link in one order only";
 }
 
-TEST_F(FolderWalk, LevelsThatEachLinkTwiceToTheLevelBelowCountItsFilesOnce) {
+TEST_P(FolderWalk, LevelsThatEachLinkTwiceToTheLevelBelowCountItsFilesOnce) {
   // Level 0 holds 20 files of 2 bytes; each level above holds two links to
   // the level below. Walked once for every path, level 24 would list level 0
   // 2^24 times and count it as 640 M. The links name their targets relative
@@ -403,10 +435,10 @@ TEST_F(FolderWalk, LevelsThatEachLinkTwiceToTheLevelBelowCountItsFilesOnce) {
     EXPECT_EQ(Answer.Code, 8);
     EXPECT_EQ(Answer.Text, "40 b");
   }
-  EXPECT_EQ(FolderTotal(Root), 40);
+  EXPECT_EQ(TotalOf(Root), 40);
 }
 
-TEST_F(FolderWalk, ALinkToAnythingButAFolderIsAnEntryOfNoBytes) {
+TEST_P(FolderWalk, ALinkToAnythingButAFolderIsAnEntryOfNoBytes) {
   // As a Windows listing reports a link: by itself, holding no data. (Wine
   // reports a Linux link with its target's size, so this is for POSIX.)
   if (!OnPosix()) GTEST_SKIP() << "what a listing reports for a link is the system's own on Windows";
@@ -451,13 +483,13 @@ TEST_F(FolderWalk, ALinkToAnythingButAFolderIsAnEntryOfNoBytes) {
     else
       fs::create_hard_link(Target, At("tree/link"), Error);
     ASSERT_FALSE(Error) << Error.message();
-    EXPECT_EQ(FolderTotal(At("tree")), C.TreeTotal);
+    EXPECT_EQ(TotalOf(At("tree")), C.TreeTotal);
     EXPECT_EQ(AskValue(At("tree/link"), 1, 0).Text, C.LinkText);
     EXPECT_EQ(AskValue(At("tree/link"), 1, 1).Code, C.LinkIsFolder ? -4 : 8);
   }
 }
 
-TEST_F(FolderWalk, ManyLinksToOneFileCountItOnce) {
+TEST_P(FolderWalk, ManyLinksToOneFileCountItOnce) {
   if (!OnPosix()) GTEST_SKIP() << "what a listing reports for a link is the system's own on Windows";
   File("big", 1048576);
   for (int Index = 0; Index < 10; ++Index) {
@@ -465,11 +497,11 @@ TEST_F(FolderWalk, ManyLinksToOneFileCountItOnce) {
     fs::create_symlink(Index % 2 ? At("big") : "big", At("link" + std::to_string(Index)), Error);
     ASSERT_FALSE(Error);
   }
-  EXPECT_EQ(FolderTotal(Root), 1048576);
+  EXPECT_EQ(TotalOf(Root), 1048576);
   EXPECT_EQ(AskValue(Root, 1, 0).Text, "1 M");
 }
 
-TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {
+TEST_P(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {
   // The roots of the Linux file systems that most systems mount, and a
   // folder beside them on the main disk. Under Wine the ones without a drive
   // letter of their own report the same volume serial (0) and the same file
@@ -486,7 +518,7 @@ TEST_F(FolderWalk, FoldersOfDifferentFileSystemsHaveDifferentIdentities) {
           << Folders[First] << " and " << Folders[Second];
 }
 
-TEST_F(FolderWalk, LinksToAFolderOfAnotherFileSystemLeadToItsIdentity) {
+TEST_P(FolderWalk, LinksToAFolderOfAnotherFileSystemLeadToItsIdentity) {
   // A folder of our own in /dev/shm, a tmpfs, linked to from the test's
   // folder on the main disk: the links are the folder, and the walk counts
   // its sub-folder once. (No link here leads to a folder not our own, which
@@ -505,23 +537,29 @@ TEST_F(FolderWalk, LinksToAFolderOfAnotherFileSystemLeadToItsIdentity) {
   EXPECT_EQ(IdentityAt(At("a")), IdentityAt(Own));
   EXPECT_EQ(IdentityAt(At("b")), IdentityAt(Sub));
   EXPECT_NE(IdentityAt(Own), IdentityAt(Sub));
-  EXPECT_EQ(FolderTotal(Root), 300);
+  EXPECT_EQ(TotalOf(Root), 300);
 }
 
-// Runs FolderTotal on a thread with a small stack: a walk that took stack for
-// each level would overflow it on a deep tree.
-std::int64_t TotalOnSmallStack(const std::string& Path) {
+// Runs the total of Threads threads on a thread with a small stack: a walk
+// that took stack for each level would overflow it on a deep tree. -2 when
+// the walk ran out.
+std::int64_t TotalOnSmallStack(const std::string& Path, unsigned Threads) {
   struct Job {
     std::string Path;
+    unsigned Threads = 1;
     std::int64_t Total = -1;
-  } Work{Path};
+  } Work{Path, Threads};
   pthread_attr_t Attributes;
   pthread_attr_init(&Attributes);
   pthread_attr_setstacksize(&Attributes, 256 * 1024);
   pthread_t Thread;
   const auto Run = [](void* Context) -> void* {
     Job& Walk = *static_cast<Job*>(Context);
-    Walk.Total = FolderTotal(Walk.Path);
+    try {
+      Walk.Total = Walk.Threads == 1 ? FolderTotal(Walk.Path, 1) : SharedFolderTotal(Walk.Path, Walk.Threads, 0);
+    } catch (const WalkRanOut&) {
+      Walk.Total = -2;
+    }
     return nullptr;
   };
   if (pthread_create(&Thread, &Attributes, Run, &Work) == 0) pthread_join(Thread, nullptr);
@@ -529,7 +567,7 @@ std::int64_t TotalOnSmallStack(const std::string& Path) {
   return Work.Total;
 }
 
-TEST_F(FolderWalk, ATreeDeeperThanAPathMayBeLongCountsToItsBottom) {
+TEST_P(FolderWalk, ATreeDeeperThanAPathMayBeLongCountsToItsBottom) {
   if (OnPosix()) GTEST_SKIP() << "the POSIX trees deeper than PATH_MAX are in DeepTreesCountEveryFile";
   // A file near the top, and one at the bottom.
   Folder("d");
@@ -546,7 +584,7 @@ TEST_F(FolderWalk, ATreeDeeperThanAPathMayBeLongCountsToItsBottom) {
   if (Error) GTEST_SKIP() << "cannot build a tree past the path limit here: " << Error.message();
   std::ofstream(Levels.back() / "deep") << "1234567";
   ASSERT_TRUE(fs::exists(Levels.back() / "deep"));
-  EXPECT_EQ(TotalOnSmallStack(Root), 1007);
+  EXPECT_EQ(TotalOnSmallStack(Root, GetParam()), 1007);
   fs::remove(Levels.back() / "deep");
   while (Levels.size() > 1) {
     fs::remove(Levels.back());
@@ -587,6 +625,35 @@ std::int64_t MakeFile(const std::string& Name, std::size_t Bytes) {
   return static_cast<std::int64_t>(Bytes);
 }
 
+// A tree of the test's folder, named by its title, and its total.
+struct TreeShape {
+  const char* Title;
+  std::int64_t Total = 0;
+};
+
+// Below Root: "comb", Levels levels each holding the next level "n" and the
+// side folders "a" and "z" with a file of 1 and of 2 bytes; "chain", Levels
+// folders "c" one in the next, a file of one byte in each.
+std::vector<TreeShape> CombAndChain(const std::string& Root, int Levels) {
+  std::int64_t Comb = 0;
+  {
+    fs::create_directory(Root + "/comb");
+    const WorkingFolder Here(Root + "/comb");
+    for (int Level = 1; Level <= Levels; ++Level) {
+      for (const char* Name : {"a", "n", "z"}) fs::create_directory(Name);
+      Comb += MakeFile("a/f", 1) + MakeFile("z/f", 2);
+      fs::current_path("n");
+    }
+  }
+  fs::create_directory(Root + "/chain");
+  return {{"comb", Comb}, {"chain", BuildChain(Root + "/chain", Levels, "c", [](int) { return MakeFile("f", 1); })}};
+}
+
+void RemoveCombAndChain(const std::string& Root, int Levels) {
+  RemoveChain(Root + "/comb", Levels, "n");
+  RemoveChain(Root + "/chain", Levels, "c");
+}
+
 // While it lives, the process can open only Free more descriptors: the
 // limit is lowered to just past the Free lowest unused numbers, which are
 // the ones that open hands out.
@@ -612,7 +679,7 @@ struct DescriptorBudget {
   bool Set = false;
 };
 
-TEST_F(FolderWalk, DeepTreesCountEveryFile) {
+TEST_P(FolderWalk, DeepTreesCountEveryFile) {
   // Deeper than the 4096 bytes of a POSIX path, each walked as a whole and
   // with no more than 10 descriptors to spare (a walk that kept one for each
   // level would need 40 and more), on a thread with a small stack.
@@ -644,19 +711,19 @@ TEST_F(FolderWalk, DeepTreesCountEveryFile) {
       return Made;
     });
     ASSERT_GT(Root.size() + static_cast<std::size_t>(C.Levels) * (C.NameBytes + 1), 4096u);
-    EXPECT_EQ(FolderTotal(Root), Total);
+    EXPECT_EQ(TotalOf(Root), Total);
     {
       const DescriptorBudget Budget(10);
       ASSERT_TRUE(Budget.Set);
       ASSERT_EQ(DescriptorBudget::Openable(), 10);
-      EXPECT_EQ(TotalOnSmallStack(Root), Total);
+      EXPECT_EQ(TotalOnSmallStack(Root, GetParam()), Total);
       EXPECT_EQ(DescriptorBudget::Openable(), 10) << "the walk left descriptors open";
     }
     RemoveChain(Root, C.Levels, Name);
   }
 }
 
-TEST_F(FolderWalk, ADeepCombCostsOpensInProportionToItsFolders) {
+TEST_P(FolderWalk, ADeepCombCostsOpensInProportionToItsFolders) {
 #ifndef QUORVEL_TESTS_COUNT_OPENAT
   GTEST_SKIP() << "the linker here cannot count the calls of openat";
 #else
@@ -677,7 +744,7 @@ TEST_F(FolderWalk, ADeepCombCostsOpensInProportionToItsFolders) {
     }
   }
   const long CallsBefore = Opened.Calls, NamesBefore = Opened.Names;
-  EXPECT_EQ(FolderTotal(Root), 2 * Levels);
+  EXPECT_EQ(TotalOf(Root), 2 * Levels);
   const long Calls = Opened.Calls - CallsBefore, Names = Opened.Names - NamesBefore;
   // Each folder is opened with one call: by its name from its parent or,
   // once the walk has come back up, from the folder it left last by ".."
@@ -698,7 +765,47 @@ int OpenDescriptors() {
   return Open;
 }
 
-TEST_F(FolderWalk, ATreeChangedUnderTheWalkFaultsNothingAndLeavesNothingOpen) {
+// The threads of the process (Linux; 0 elsewhere).
+int RunningThreads() {
+  std::error_code Error;
+  int Threads = 0;
+  for (fs::directory_iterator Task("/proc/self/task", Error), End; !Error && Task != End; Task.increment(Error))
+    ++Threads;
+  return Threads;
+}
+
+TEST_P(FolderWalk, EachThreadHoldsAFewDescriptorsWhateverTheShape) {
+#ifndef QUORVEL_TESTS_COUNT_OPENAT
+  GTEST_SKIP() << "the linker here cannot count the calls of openat";
+#else
+  // A comb and a chain of 1,000 levels, and a tree of 12 sub-folders in
+  // each folder, 3 levels deep (1,884 folders). open hands out the lowest
+  // free number, so when the highest that openat gave back during a walk is
+  // H, every free number up to H was taken at that moment: the walk held as
+  // many descriptors as there were free numbers up to H. (The readdir
+  // listing keeps a copy made by fcntl, which is not seen here.)
+  std::vector<TreeShape> Shapes = CombAndChain(Root, 1000);
+  Folder("wide");
+  Shapes.push_back({"wide", WideTree("wide", 12, 3)});
+  const int Bound = GetParam() == 1 ? 8 : 9 * static_cast<int>(GetParam());
+  for (const TreeShape& Tree : Shapes) {
+    SCOPED_TRACE(Tree.Title);
+    std::vector<bool> Free(4096);
+    for (int Fd = 0; Fd < 4096; ++Fd) Free[Fd] = fcntl(Fd, F_GETFD) == -1;
+    Opened.Highest = -1;
+    EXPECT_EQ(TotalOf(At(Tree.Title)), Tree.Total);
+    const int Highest = Opened.Highest;
+    ASSERT_GE(Highest, 0);
+    ASSERT_LT(Highest, 4096);
+    int Held = 0;
+    for (int Fd = 0; Fd <= Highest; ++Fd) Held += Free[Fd] ? 1 : 0;
+    EXPECT_LE(Held, Bound);
+  }
+  RemoveCombAndChain(Root, 1000);
+#endif
+}
+
+TEST_P(FolderWalk, ATreeChangedUnderTheWalkFaultsNothingAndLeavesNothingOpen) {
   // A chain of 40 levels "d", each with a side folder "s" holding a file.
   // While walks go through it, a thread keeps changing it: a deep folder
   // moved up to the top and back, a side folder renamed and back, one taken
@@ -712,6 +819,7 @@ TEST_F(FolderWalk, ATreeChangedUnderTheWalkFaultsNothingAndLeavesNothingOpen) {
     File(Deep + "/s/f", 10);
   }
   const int OpenBefore = OpenDescriptors();
+  const int ThreadsBefore = RunningThreads();
   std::atomic<bool> Done{false};
   std::thread Changer([&] {
     std::error_code Ignored;
@@ -729,13 +837,14 @@ TEST_F(FolderWalk, ATreeChangedUnderTheWalkFaultsNothingAndLeavesNothingOpen) {
       fs::rename(At("away"), At("d/d/d/d"), Ignored);
     }
   });
-  for (int Walk = 0; Walk < 300; ++Walk) EXPECT_GE(FolderTotal(Root), 0);
+  for (int Walk = 0; Walk < 300; ++Walk) EXPECT_GE(TotalOf(Root), 0);
   Done = true;
   Changer.join();
   EXPECT_EQ(OpenDescriptors(), OpenBefore);
+  EXPECT_EQ(RunningThreads(), ThreadsBefore) << "a walk left a thread running";
 }
 
-TEST_F(FolderWalk, FoldersWhosePathsAreAboutPathMaxBytesLongAllCount) {
+TEST_P(FolderWalk, FoldersWhosePathsAreAboutPathMaxBytesLongAllCount) {
   // Folders of 200-byte names, and a last one, up to a folder whose path has
   // exactly 3900 bytes. Below it folders whose own paths have 4095, 4096 and
   // 4097 bytes, each with a file and a sub-folder with a file, and a file
@@ -760,8 +869,8 @@ TEST_F(FolderWalk, FoldersWhosePathsAreAboutPathMaxBytesLongAllCount) {
   }
   Made.push_back(std::string(195, 'z'));
   Total += MakeFile(Made.back(), 1000);
-  EXPECT_EQ(FolderTotal(Parent), Total);
-  EXPECT_EQ(FolderTotal(Root), Total);
+  EXPECT_EQ(TotalOf(Parent), Total);
+  EXPECT_EQ(TotalOf(Root), Total);
   // The host may name them by paths that long, too: each is still a folder,
   // or a file, of its size.
   std::int64_t Inside = 10;
@@ -779,7 +888,7 @@ TEST_F(FolderWalk, FoldersWhosePathsAreAboutPathMaxBytesLongAllCount) {
   for (const std::string& Name : Made) fs::remove_all(Name);
 }
 
-TEST_F(FolderWalk, AChainEnteredThroughALinkAtEachLevelCountsEveryByte) {
+TEST_P(FolderWalk, AChainEnteredThroughALinkAtEachLevelCountsEveryByte) {
   // r1 ... r5000 side by side, each with side folders "a" and "z" of one
   // byte each and "n", a link to the next one: walked from r1, every level
   // is reached through 1 to 4,999 links, far more than the 40 that one
@@ -796,58 +905,64 @@ TEST_F(FolderWalk, AChainEnteredThroughALinkAtEachLevelCountsEveryByte) {
       if (Level < Levels) fs::create_directory_symlink("../r" + std::to_string(Level + 1), Name + "/n");
     }
   }
-  EXPECT_EQ(FolderTotal(At("r1")), 2 * Levels);
-  EXPECT_EQ(FolderTotal(Root), 2 * Levels);
+  EXPECT_EQ(TotalOf(At("r1")), 2 * Levels);
+  EXPECT_EQ(TotalOf(Root), 2 * Levels);
 }
 
-TEST_F(FolderWalk, WithTooFewDescriptorsATotalIsExactOrTheRequestFails) {
+TEST_P(FolderWalk, DescriptorsTakenByAnotherThreadMidWalkNeverMakeATotalShort) {
+  // A tree of 8 sub-folders in each folder, 3 levels deep, walked in child
+  // processes with 60 descriptors free while another thread of the process
+  // takes every free descriptor for a moment, once the walk has begun: the
+  // walk's threads then run out wherever they are, give their folders back
+  // or fail the request, and the total is exact or there is none.
+  const std::int64_t Total = WideTree("", 8, 3);
+  int Exact = 0;
+  for (int Round = 0; Round < 12; ++Round) {
+    SCOPED_TRACE(testing::Message() << "round " << Round);
+    const std::string Answer = InChild(
+        [] {
+          rlimit Limit{};
+          getrlimit(RLIMIT_NOFILE, &Limit);
+          int Lowest = 0;
+          for (int Unused = 0; Unused < 60; ++Lowest)
+            if (fcntl(Lowest, F_GETFD) == -1) ++Unused;
+          Limit.rlim_cur = static_cast<rlim_t>(Lowest);
+          return setrlimit(RLIMIT_NOFILE, &Limit) == 0;
+        },
+        [&] {
+          std::atomic<bool> Begun{false};
+          std::thread Hog([&] {
+            while (!Begun) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200 * Round));
+            std::vector<int> Taken;
+            for (int Fd; (Fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) Taken.push_back(Fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            for (const int Fd : Taken) close(Fd);
+          });
+          std::string Outcome;
+          try {
+            Begun = true;
+            Outcome = std::to_string(TotalOf(Root));
+          } catch (const WalkRanOut&) {
+            Outcome = "ran out";
+          }
+          Hog.join();
+          return Outcome;
+        });
+    EXPECT_TRUE(Answer == std::to_string(Total) || Answer == "ran out") << Answer;
+    Exact += Answer == std::to_string(Total) ? 1 : 0;
+  }
+  EXPECT_GT(Exact, 0) << "no walk went through";
+}
+
+TEST_P(FolderWalk, WithTooFewDescriptorsATotalIsExactOrTheRequestFails) {
   // A comb, a chain and a wide tree, each walked with 1 to 12 descriptors
   // free, in a child process whose limit is lowered: a walk that takes a
   // folder it cannot open for an empty one would give a short total.
-  struct Shape {
-    const char* Title;
-    std::int64_t Total = 0;
-  };
-  std::vector<Shape> Shapes;
-  {
-    Folder("comb");
-    const WorkingFolder Here(At("comb"));
-    std::int64_t Total = 0;
-    for (int Level = 1; Level <= 40; ++Level) {
-      for (const char* Name : {"a", "n", "z"}) fs::create_directory(Name);
-      Total += MakeFile("a/f", 1) + MakeFile("z/f", 2);
-      fs::current_path("n");
-    }
-    Shapes.push_back({"comb", Total});
-  }
-  {
-    Folder("chain");
-    const WorkingFolder Here(At("chain"));
-    for (int Level = 1; Level <= 40; ++Level) {
-      fs::create_directory("d");
-      fs::current_path("d");
-    }
-    Shapes.push_back({"chain", MakeFile("f", 7)});
-  }
-  {
-    // Three sub-folders in each folder, four levels deep, a file in each of
-    // one byte more at each level.
-    std::int64_t Total = 0;
-    std::vector<std::string> Level{"wide"};
-    for (int Depth = 0; Depth <= 4; ++Depth) {
-      std::vector<std::string> Below;
-      for (const std::string& Here : Level) {
-        Folder(Here);
-        Total += Depth + 1;
-        File(Here + "/f", static_cast<std::size_t>(Depth + 1));
-        if (Depth < 4)
-          for (const char* Name : {"/x", "/y", "/z"}) Below.push_back(Here + Name);
-      }
-      Level = std::move(Below);
-    }
-    Shapes.push_back({"wide", Total});
-  }
-  for (const Shape& Tree : Shapes) {
+  std::vector<TreeShape> Shapes = CombAndChain(Root, 40);
+  Folder("wide");
+  Shapes.push_back({"wide", WideTree("wide", 3, 4)});
+  for (const TreeShape& Tree : Shapes) {
     bool AnyExact = false;
     for (int Free = 1; Free <= 12; ++Free) {
       SCOPED_TRACE(testing::Message() << Tree.Title << ", " << Free << " descriptors free");
@@ -864,7 +979,7 @@ TEST_F(FolderWalk, WithTooFewDescriptorsATotalIsExactOrTheRequestFails) {
           [&] {
             std::string Outcome;
             try {
-              Outcome = std::to_string(FolderTotal(At(Tree.Title)));
+              Outcome = std::to_string(TotalOf(At(Tree.Title)));
             } catch (const WalkRanOut&) {
               Outcome = "ran out";
             }
@@ -881,9 +996,15 @@ TEST_F(FolderWalk, WithTooFewDescriptorsATotalIsExactOrTheRequestFails) {
     }
     EXPECT_TRUE(AnyExact) << Tree.Title << ": no walk went through with 12 descriptors or fewer";
   }
-  RemoveChain(At("comb"), 40, "n");
+  RemoveCombAndChain(Root, 40);
 }
 #endif
+
+INSTANTIATE_TEST_SUITE_P(Threads, FolderWalk, testing::Values(1u, 2u, 8u),
+                         [](const testing::TestParamInfo<unsigned>& Info) {
+                           return Info.param == 1 ? std::string("OneThread")
+                                                  : "SharedAmong" + std::to_string(Info.param);
+                         });
 
 }  // namespace
 }  // namespace quorvel

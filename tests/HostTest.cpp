@@ -1473,7 +1473,7 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
     std::string Ini;
     std::vector<std::string> Warnings;  // each a whole line of the warnings block
   };
-  const std::string Keys = "the keys are last, byte, kilo, mega, giga, tera, max and directory";
+  const std::string Keys = "the keys are last, byte, kilo, mega, giga, tera, max, directory and threads";
   // 5,000 groups of 5-byte names: the listing holds 2,730 of them whole.
   std::string ManyGroups = "[group]\n";
   for (int Index = 1; Index <= 5000; ++Index) {

@@ -42,6 +42,7 @@ void ExpectSettings(const PluginSettings& Got, const PluginSettings& Want) {
   EXPECT_EQ(Got.UnitLabels, Want.UnitLabels);
   EXPECT_EQ(Got.UnitLimit, Want.UnitLimit);
   EXPECT_EQ(Got.GroupFolders, Want.GroupFolders);
+  EXPECT_EQ(Got.Threads, Want.Threads);
   EXPECT_EQ(GroupsOf(Got), GroupsOf(Want));
 }
 
@@ -111,6 +112,7 @@ TEST(Settings, EveryKeyAndItsDefault) {
   Everything.UnitLabels = {"B", "KiB", "MiB", "GiB", "TiB"};
   Everything.UnitLimit = 4;
   Everything.GroupFolders = true;
+  Everything.Threads = 4;
   Everything.Groups = {{"Pictures", "*.jpg;*.png"}};
 
   PluginSettings EmptyTexts;
@@ -130,11 +132,11 @@ TEST(Settings, EveryKeyAndItsDefault) {
       {"other sections and keys are never read",
        "[other]\nlast=no\n[config]\nLAST2=no\nunknown=1\n", PluginSettings{}},
       {"every key of config, and one group",
-       "[config]\nlast=other\nbyte=B\nkilo=KiB\nmega=MiB\ngiga=GiB\ntera=TiB\nmax=5\ndirectory=1\n"
+       "[config]\nlast=other\nbyte=B\nkilo=KiB\nmega=MiB\ngiga=GiB\ntera=TiB\nmax=5\ndirectory=1\nthreads=4\n"
        "[group]\nPictures=*.jpg;*.png\n",
        Everything},
       {"keys are found in any case", "[CONFIG]\nLast=other\nBYTE=B\nKilo=KiB\nMEGA=MiB\ngIGA=GiB\nTera=TiB\n"
-       "MAX=5\nDirectory=1\n[Group]\nPictures=*.jpg;*.png\n",
+       "MAX=5\nDirectory=1\nThreads=$4\n[Group]\nPictures=*.jpg;*.png\n",
        Everything},
       {"a group section alone", "[group]\nPictures=*.jpg;*.png\nDocs=*.txt\n",
        WithGroups({{"Pictures", "*.jpg;*.png"}, {"Docs", "*.txt"}})},

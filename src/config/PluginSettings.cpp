@@ -62,6 +62,7 @@ template <bool NoteCuts>
       .UnitLabels = {Text(ByteKey), Text(KiloKey), Text(MegaKey), Text(GigaKey), Text(TeraKey)},
       .UnitLimit = UnitLimitOf(Integer(MaxKey)),
       .GroupFolders = false,
+      .Threads = Integer(ThreadsKey),
       .Groups = {},
       .GroupTexts = {}};
   // The key list of "group" without a name that the listing's limit cut

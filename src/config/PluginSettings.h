@@ -37,7 +37,18 @@ struct ConfigSetting {
 };
 
 // The keys of "config", as indexes of ConfigSettings.
-enum ConfigKey : std::size_t { LastKey, ByteKey, KiloKey, MegaKey, GigaKey, TeraKey, MaxKey, DirectoryKey, ConfigKeyCount };
+enum ConfigKey : std::size_t {
+  LastKey,
+  ByteKey,
+  KiloKey,
+  MegaKey,
+  GigaKey,
+  TeraKey,
+  MaxKey,
+  DirectoryKey,
+  ThreadsKey,
+  ConfigKeyCount
+};
 
 // Every key of "config" and its default: the one place that names them. A
 // request reads each of them, and PluginSettings takes its defaults from
@@ -53,6 +64,8 @@ inline constexpr std::array<ConfigSetting, ConfigKeyCount> ConfigSettings = {{
      "1 to 5: less reads as 1, more as 5"},
     {"directory", ConfigKind::Integer, {}, 0, "whether folders are grouped, by their full path",
      "0 off, any other integer on"},
+    {"threads", ConfigKind::Integer, {}, 0, "how many threads may walk a folder's total",
+     "0 (or less) as many as the machine has cores, 1 the calling thread alone, N at most N"},
 }};
 
 // The unit labels' keys, from unit 0 upward.
@@ -80,6 +93,9 @@ struct PluginSettings {
       std::string(ConfigSettings[TeraKey].TextDefault)};
   int UnitLimit = UnitLimitOf(ConfigSettings[MaxKey].IntegerDefault);  // the highest unit index the size fields may reach
   bool GroupFolders = ConfigSettings[DirectoryKey].IntegerDefault != 0;
+  // How many threads may walk a folder's total: 0 (or less) as many as the
+  // machine has cores, 1 the calling thread alone, N at most N.
+  int Threads = ConfigSettings[ThreadsKey].IntegerDefault;
   std::vector<GroupEntry> Groups;
   // What the texts of Groups point into when they were read from a file: the
   // reader's one reading of it, shared by every copy of these settings, so

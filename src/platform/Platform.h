@@ -156,6 +156,35 @@ void LeaveFolder(WalkState& Walk);
 // asked when the walk got there; nothing when it could not be had.
 const std::optional<FolderIdentity>& IdentityHere(const WalkState& Walk) noexcept;
 
+// A folder that one walk has opened for another to begin at, on another
+// thread of the same request: POSIX its descriptor, Windows its full path;
+// with its identity, when it was known.
+struct HandedFolder;
+struct EndHandedFolder {
+  void operator()(HandedFolder* Handed) const noexcept;  // closes what it holds
+};
+using FolderHandOver = std::unique_ptr<HandedFolder, EndHandedFolder>;
+
+// Opens the sub-folder Name of the folder of Walk's branch at Level (0 for
+// its top; a folder listed), Listed the identity that its listing gave, for
+// another walk to begin at; nothing where that folder is not held open
+// (POSIX) or the sub-folder cannot be opened, for want of descriptors too:
+// the walk then goes there itself.
+FolderHandOver HandOverSubFolder(WalkState& Walk, std::size_t Level, std::string_view Name,
+                                 const std::optional<FolderIdentity>& Listed);
+
+// A walk standing at the folder handed over, the top of its own walk.
+TreeWalk BeginWalkAt(FolderHandOver Handed);
+
+// The top folder of Walk, handed over again to be walked anew (the walk
+// itself is then to be dropped); nothing where it is no longer held.
+FolderHandOver HandBackTop(WalkState& Walk);
+
+// How many walks of one request, up to Wanted, the descriptors that the
+// process has left leave room for, each walk with those it may hold and one
+// folder handed over (POSIX: 9); at least 1.
+unsigned WalksWithRoom(unsigned Wanted) noexcept;
+
 // What a listing hands each entry to. A plain function pointer with a context
 // keeps the hot loop free of allocation and indirection through std::function.
 using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);

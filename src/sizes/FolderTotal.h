@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <limits>
 #include <string>
 
@@ -16,7 +17,20 @@ namespace quorvel {
 // descriptors or memory, the walk throws (WalkRanOut, std::bad_alloc) rather
 // than give a total that would be short. Uses the heap, not the stack, for
 // depth.
-std::int64_t FolderTotal(const std::string& FolderPath);
+//
+// Threads, the "threads" setting: 1 walks on the calling thread alone; any
+// other number shares the walk with helper threads that the call starts and
+// joins before it returns, at most Threads in all, or at most the machine's
+// cores for 0 (or less). The total is the same either way.
+std::int64_t FolderTotal(const std::string& FolderPath, int Threads);
+
+// The most threads that a walk of the "threads" setting Threads takes.
+unsigned WalkThreads(int Threads) noexcept;
+
+// FolderTotal's shared walk, of at most MostThreads threads (2 or more): the
+// calling thread hands no folder over to another before it has listed
+// WarmUpFolders folders.
+std::int64_t SharedFolderTotal(const std::string& FolderPath, unsigned MostThreads, std::size_t WarmUpFolders);
 
 // Total + Size, as every total of sizes adds them. Sizes are signed 64-bit.
 // Sparse files, and links or hard links that list one file many times, can

@@ -8,6 +8,9 @@ void PutWaiting(WalkFrame& Listed, const FolderEntry& Entry) {
 }
 
 void PutLinksLast(WalkFrame& Listed) {
+  if (std::none_of(Listed.SubFolders.begin(), Listed.SubFolders.end(),
+                   [](const WaitingFolder& Waiting) { return Waiting.ThroughLink; }))
+    return;
   std::stable_partition(Listed.SubFolders.begin(), Listed.SubFolders.end(),
                         [](const WaitingFolder& Waiting) { return !Waiting.ThroughLink; });
 }

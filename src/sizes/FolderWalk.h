@@ -99,8 +99,64 @@ void HandOnEntry(void* Context, const FolderEntry& Entry) {
   if (Entry.IsFolder) PutWaiting(*Into.Listed, Entry);
 }
 
+// Walks the tree below the folder where Walk stands, tells Into.Visit of it
+// (see WalkFolderTree) and asks Guide:
+//   Guide.FirstWalk(const FolderIdentity&)  whether the folder of that
+//                                           identity is to be listed, as no
+//                                           walk of the request has yet;
+//   Guide.Listed(WalkState&, Branch)       the folder where the walk stands
+//                                           is listed, its frame the last of
+//                                           the branch (a vector of
+//                                           WalkFrame, one for each level).
+template <class Walker, class Guide>
+void WalkFromHere(WalkState& Walk, WalkListing<Walker>& Into, Guide& Guided) {
+  std::vector<WalkFrame> Branch;
+
+  // Lists the folder where the walk stands and puts it on the branch; false,
+  // with nothing listed, when its identity tells that it has been walked
+  // already.
+  const auto List = [&] {
+    const std::optional<FolderIdentity>& Identity = IdentityHere(Walk);
+    if (Identity && !Guided.FirstWalk(*Identity)) return false;
+    WalkFrame Listed;
+    Into.Listed = &Listed;
+    if (const SystemError Failed = ListFolder(Walk, HandOnEntry<Walker>, &Into)) Into.Visit.Unlisted(Failed);
+    PutLinksLast(Listed);
+    Branch.push_back(std::move(Listed));
+    Guided.Listed(Walk, Branch);
+    return true;
+  };
+
+  List();
+  while (!Branch.empty()) {
+    WalkFrame& Top = Branch.back();
+    if (Top.NextSubFolder == Top.SubFolders.size()) {
+      Branch.pop_back();
+      if (Branch.empty()) break;
+      LeaveFolder(Walk);
+      Into.Visit.Left();
+      continue;
+    }
+    const WaitingFolder& Next = Top.SubFolders[Top.NextSubFolder++];
+    const std::string_view Name = std::string_view(Top.Names).substr(Next.NameStart, Next.NameLength);
+    EnterFolder(Walk, Name, Next.Identity);
+    Into.Visit.Entered(Name);
+    if (!List()) {
+      LeaveFolder(Walk);
+      Into.Visit.Left();
+    }
+  }
+}
+
+// The guide of a walk on one thread: the identities walked are its own.
+struct LoneWalk {
+  WalkedFolders Walked;
+  bool FirstWalk(const FolderIdentity& Identity) { return Walked.insert(Identity).second; }
+  void Listed(WalkState&, std::vector<WalkFrame>&) noexcept {}
+};
+
 // Walks the tree below the folder that HostPath (the host's 8-bit path)
-// names, tells Visit of it and gives Visit back:
+// names, on the calling thread alone, tells Visit of it and gives Visit back:
 //   Visit.Entry(const FolderEntry&)  each entry listed;
 //   Visit.Entered(std::string_view)  the walk went into the sub-folder of
 //                                    that name, in the listing's form;
@@ -114,42 +170,8 @@ template <class Walker>
 Walker WalkFolderTree(const char* HostPath, Walker Visit) {
   TreeWalk Walk = BeginWalk(HostPath);
   WalkListing<Walker> Into{std::move(Visit), nullptr};
-  std::vector<WalkFrame> Branch;
-  WalkedFolders Walked;
-
-  // Lists the folder where the walk stands and puts it on the branch; false,
-  // with nothing listed, when its identity tells that it has been walked
-  // already.
-  const auto List = [&] {
-    const std::optional<FolderIdentity>& Identity = IdentityHere(*Walk);
-    if (Identity && !Walked.insert(*Identity).second) return false;
-    WalkFrame Listed;
-    Into.Listed = &Listed;
-    if (const SystemError Failed = ListFolder(*Walk, HandOnEntry<Walker>, &Into)) Into.Visit.Unlisted(Failed);
-    PutLinksLast(Listed);
-    Branch.push_back(std::move(Listed));
-    return true;
-  };
-
-  List();
-  while (!Branch.empty()) {
-    WalkFrame& Top = Branch.back();
-    if (Top.NextSubFolder == Top.SubFolders.size()) {
-      Branch.pop_back();
-      if (Branch.empty()) break;
-      LeaveFolder(*Walk);
-      Into.Visit.Left();
-      continue;
-    }
-    const WaitingFolder& Next = Top.SubFolders[Top.NextSubFolder++];
-    const std::string_view Name = std::string_view(Top.Names).substr(Next.NameStart, Next.NameLength);
-    EnterFolder(*Walk, Name, Next.Identity);
-    Into.Visit.Entered(Name);
-    if (!List()) {
-      LeaveFolder(*Walk);
-      Into.Visit.Left();
-    }
-  }
+  LoneWalk Guide;
+  WalkFromHere(*Walk, Into, Guide);
   return std::move(Into.Visit);
 }
 

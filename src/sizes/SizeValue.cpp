@@ -22,7 +22,7 @@ FieldAnswer GetSizeValue(const std::string& Path, PluginField Field, std::int32_
   std::int64_t Size = 0;
   if (IsFolder(Path.c_str())) {
     if (Flags == 1) return {OnDemand, {}};
-    Size = FolderTotal(Path);
+    Size = FolderTotal(Path, Settings.Threads);
   } else if (const std::optional<std::int64_t> File = FileSize(Path)) {
     // One search is both the file test and the size, so no file can go away
     // between the two.

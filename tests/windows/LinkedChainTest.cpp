@@ -39,7 +39,11 @@ TEST(LinkedChain, AChainEnteredThroughALinkAtEachLevelCountsEveryByte) {
       "close $f } } for my $i (1 .. " + Count + " - 1) { symlink('../r' . ($i + 1), 'r' . $i . '/n') or die }";
   ASSERT_TRUE(RunOnHost("/usr/bin/perl -e \"" + Script + "\" \"" + UnixRoot + "\"", [&] { return IsFolder(Last.c_str()); }))
       << "the host made no chain in " << UnixRoot;
-  EXPECT_EQ(FolderTotal(Root + "\\r1"), 2 * Levels);
+  for (const unsigned Threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(testing::Message() << Threads << " threads");
+    const std::string Top = Root + "\\r1";
+    EXPECT_EQ(Threads == 1 ? FolderTotal(Top, 1) : SharedFolderTotal(Top, Threads, 0), 2 * Levels);
+  }
 }
 
 }  // namespace

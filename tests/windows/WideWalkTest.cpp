@@ -34,6 +34,15 @@ bool OutsideAnsiCodePage(const std::wstring& Name) {
   return Lost != FALSE;
 }
 
+// The total of Root on one thread, and shared among 2 and among 8 threads
+// that hand folders over from the first, is Expected.
+void ExpectTotal(const std::string& Root, std::int64_t Expected) {
+  for (const unsigned Threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(testing::Message() << Threads << " threads");
+    EXPECT_EQ(Threads == 1 ? FolderTotal(Root, 1) : SharedFolderTotal(Root, Threads, 0), Expected);
+  }
+}
+
 // A tree below a fresh folder of the temporary folder, named and taken down
 // by "\\?\" paths only.
 class WideWalk : public testing::Test {
@@ -109,7 +118,7 @@ TEST_F(WideWalk, TreesPastTwoHundredSixtyCharactersTotalExactly) {
       Expected += Level * C.Step;
     }
     ASSERT_GT(At(Relative).size(), 260u + 4u);
-    EXPECT_EQ(FolderTotal(Root), Expected);
+    ExpectTotal(Root, Expected);
   }
 }
 
@@ -137,7 +146,7 @@ TEST_F(WideWalk, SubFoldersNamedOutsideTheAnsiCodePageCount) {
     this->Folder(Folder);
     File(Folder + L"\\inside", 5000);
     File(Folder + L".bin", 7000);
-    EXPECT_EQ(FolderTotal(Root), 12300);
+    ExpectTotal(Root, 12300);
     // What the host is told: the total as Size (Dec) in bytes needs "max" 1,
     // which these tests do not set, so they ask FolderTotal and check the
     // text of the request only where it fits the default labels.
@@ -173,7 +182,7 @@ TEST_F(WideWalk, NamesEndingInADotOrABlankCountOnceAndExactly) {
     SetUp();
     for (const std::wstring& Name : C.Folders) Folder(Name);
     for (const auto& [Name, Bytes] : C.Files) File(Name, Bytes);
-    EXPECT_EQ(FolderTotal(Root), C.Total);
+    ExpectTotal(Root, C.Total);
   }
 }
 

@@ -52,10 +52,12 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
     if (RanOut(errno)) throw WalkRanOut{errno};
     return errno;
   }
-  // The stream closes its descriptor; the walk keeps one of its own.
-  // Without one (no descriptor to spare), the walk reaches the folder's
-  // sub-folders by its other ways.
-  KeepListing(Walk, Descriptor(fcntl(Folder, F_DUPFD_CLOEXEC, 0)), HoldsFolders);
+  // The stream closes its descriptor; the walk keeps one of its own, which
+  // may be the only way to the folder's sub-folders (the top of a walk begun
+  // at a handed folder).
+  Descriptor Kept(fcntl(Folder, F_DUPFD_CLOEXEC, 0));
+  if (!Kept && HoldsFolders && RanOut(errno)) throw WalkRanOut{errno};
+  KeepListing(Walk, std::move(Kept), HoldsFolders);
   return 0;
 }
 

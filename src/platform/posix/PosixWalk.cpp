@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,10 @@ constexpr std::size_t MostNamesInOneOpen = 32;
 // one it has left last.
 constexpr std::size_t MostHeld = 5;
 static_assert(MostHeld >= 2, "the top folder and one below it");
+
+// What one walk of a shared total may hold: its own, and one folder handed
+// over to it and waiting.
+constexpr std::size_t DescriptorsOfOneWalk = MostHeld + 3 + 1;
 
 FolderIdentity IdentityOf(const struct stat& Info) noexcept {
   return {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino), {}};
@@ -143,6 +148,19 @@ std::string UpTimes(std::size_t Steps) {
 
 }  // namespace
 
+// The descriptors below the lowest free one are taken to be the process's
+// own, the rest of its limit free: open hands out the lowest free number.
+unsigned WalksWithRoom(unsigned Wanted) noexcept {
+  rlimit Limit{};
+  if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return Wanted;
+  const int Lowest = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Lowest < 0) return 1;
+  close(Lowest);
+  const rlim_t Free = Limit.rlim_cur > static_cast<rlim_t>(Lowest) ? Limit.rlim_cur - static_cast<rlim_t>(Lowest) : 0;
+  const rlim_t Walks = Free / DescriptorsOfOneWalk;
+  return Walks < 1 ? 1 : Walks < Wanted ? static_cast<unsigned>(Walks) : Wanted;
+}
+
 bool RanOut(int Error) noexcept { return Error == EMFILE || Error == ENFILE || Error == ENOMEM; }
 
 std::optional<HostPlace> PlaceOfHostPath(const std::string& Path) {
@@ -185,9 +203,19 @@ struct WalkState {
   Descriptor LeftLast{-1};
   std::size_t ClimbTo = 0;
   std::size_t ClimbSteps = 0;
+  // The top of a walk begun at a handed folder, opened for its listing.
+  Descriptor TopToList{-1};
+  bool BegunAtHanded = false;
 };
 
 void EndWalk::operator()(WalkState* Walk) const noexcept { delete Walk; }
+
+struct HandedFolder {
+  Descriptor Folder;
+  std::optional<FolderIdentity> Identity;
+};
+
+void EndHandedFolder::operator()(HandedFolder* Handed) const noexcept { delete Handed; }
 
 namespace {
 
@@ -238,6 +266,9 @@ int FolderAt(WalkState& Walk, std::size_t Level) {
     Walk.LeftLast = Descriptor(-1);  // it leads elsewhere
   }
   const WalkState::HeldFolder* Above = HeldAbove(Walk, Level);
+  // A walk begun at a handed folder has no path above its top, which it
+  // holds once listed; it can have let it go only for want of descriptors.
+  if (Above == nullptr && Walk.BegunAtHanded) throw WalkRanOut{EMFILE};
   const int From = Above != nullptr ? Above->Folder.Get() : AT_FDCWD;
   const std::size_t Start = Above != nullptr ? SkipSeparators(Walk.Path, Walk.Branch[Above->Level].PathEnd) : 0;
   Descriptor Opened = OpenPieces(From, Walk.Path, Start, Walk.Branch[Level].PathEnd, nullptr);
@@ -295,6 +326,40 @@ TreeWalk BeginWalk(const char* HostPath) {
   return Walk;
 }
 
+// A handed folder is opened for listing, from its parent's held descriptor
+// (a folder that holds sub-folders is held when listed, and the top stays
+// held); the walk that begins there lists through that descriptor and then
+// holds it as its top, so the folders below are reached from it as in any
+// walk, and its path is no more than the names below it.
+FolderHandOver HandOverSubFolder(WalkState& Walk, std::size_t Level, std::string_view Name,
+                                 const std::optional<FolderIdentity>& Listed) {
+  const Descriptor* Here = HeldAt(Walk, Level);
+  if (Here == nullptr) return nullptr;
+  const std::string SubFolder(Name);
+  Descriptor Opened(openat(Here->Get(), SubFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!Opened) return nullptr;
+  return FolderHandOver(new HandedFolder{std::move(Opened), Listed});
+}
+
+TreeWalk BeginWalkAt(FolderHandOver Handed) {
+  TreeWalk Walk(new WalkState);
+  std::optional<FolderIdentity> Identity = std::move(Handed->Identity);
+  struct stat Info;
+  if (!Identity && fstat(Handed->Folder.Get(), &Info) == 0) Identity = IdentityOf(Info);
+  Walk->Branch.push_back({0, 0, std::move(Identity)});
+  Walk->TopToList = std::move(Handed->Folder);
+  Walk->BegunAtHanded = true;
+  return Walk;
+}
+
+FolderHandOver HandBackTop(WalkState& Walk) {
+  Descriptor Top = std::move(Walk.TopToList);
+  if (!Top && !Walk.Held.empty() && Walk.Held.front().Level == 0) Top = std::move(Walk.Held.front().Folder);
+  // Listed from its start again.
+  if (!Top || lseek(Top.Get(), 0, SEEK_SET) != 0) return nullptr;
+  return FolderHandOver(new HandedFolder{std::move(Top), Walk.Branch.front().Identity});
+}
+
 void EnterFolder(WalkState& Walk, std::string_view Name, const std::optional<FolderIdentity>& Listed) {
   Walk.Path += '/';
   Walk.Branch.push_back({Walk.Path.size(), Walk.Path.size() + Name.size(), Listed});
@@ -321,6 +386,7 @@ void LeaveFolder(WalkState& Walk) {
 const std::optional<FolderIdentity>& IdentityHere(const WalkState& Walk) noexcept { return Walk.Branch.back().Identity; }
 
 Descriptor OpenListing(WalkState& Walk) {
+  if (Walk.TopToList) return std::move(Walk.TopToList);
   const std::size_t Level = Walk.Branch.size() - 1;
   const WalkState::Level& Here = Walk.Branch.back();
   if (Here.Identity && Level > 0 && HeldAt(Walk, Level) == nullptr && HeldAt(Walk, Level - 1) == nullptr &&

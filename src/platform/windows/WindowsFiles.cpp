@@ -224,6 +224,55 @@ TreeWalk BeginWalk(const char* HostPath) {
   return Walk;
 }
 
+struct HandedFolder {
+  std::wstring Path;
+  FileHandle Folder{INVALID_HANDLE_VALUE};  // opened for the walk that begins there, where it could be
+  std::optional<FolderIdentity> Identity;
+  bool PastThePath = false;
+};
+
+void EndHandedFolder::operator()(HandedFolder* Handed) const noexcept { delete Handed; }
+
+// A folder is handed over with its full path and, where its parent's handle
+// is held, a handle opened relative to that one; one whose path is past
+// what the system follows only so.
+FolderHandOver HandOverSubFolder(WalkState& Walk, std::size_t Level, std::string_view Name,
+                                 const std::optional<FolderIdentity>& Listed) {
+  if (Walk.Path.empty() || Level >= Walk.Branch.size()) return nullptr;
+  const WalkState::Level& Parent = Walk.Branch[Level];
+  FolderHandOver Handed(new HandedFolder{Walk.Path.substr(0, Parent.PathEnd), FileHandle(INVALID_HANDLE_VALUE), Listed,
+                                         Parent.PastThePath});
+  AppendName(Handed->Path, Name);
+  if (Parent.Folder) {
+    const std::wstring_view Wide(reinterpret_cast<const wchar_t*>(Name.data()), Name.size() / sizeof(wchar_t));
+    Handed->Folder = OpenInFolder(Parent.Folder.Get(), Wide, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                                  true);
+  }
+  if (!Handed->Folder && Handed->PastThePath) return nullptr;
+  return Handed;
+}
+
+TreeWalk BeginWalkAt(FolderHandOver Handed) {
+  TreeWalk Walk(new WalkState);
+  Walk->Path = std::move(Handed->Path);
+  Walk->Branch.push_back({Walk->Path.size(), std::move(Handed->Identity)});
+  WalkState::Level& Top = Walk->Branch.back();
+  Top.PastThePath = Handed->PastThePath;
+  if (Handed->Folder) {
+    Top.Folder = std::move(Handed->Folder);
+    Walk->Held.push_back(0);
+  }
+  if (!Top.Identity) Top.Identity = IdentityOf(HoldHere(*Walk));
+  return Walk;
+}
+
+FolderHandOver HandBackTop(WalkState& Walk) {
+  WalkState::Level& Top = Walk.Branch.front();
+  if (Walk.Path.empty() || (!Top.Folder && Top.PastThePath)) return nullptr;
+  return FolderHandOver(new HandedFolder{Walk.Path.substr(0, Top.PathEnd), std::move(Top.Folder), Top.Identity,
+                                         Top.PastThePath});
+}
+
 void EnterFolder(WalkState& Walk, std::string_view Name, const std::optional<FolderIdentity>& Listed) {
   // A walk that could not begin stays at no folder.
   if (!Walk.Path.empty()) AppendName(Walk.Path, Name);
@@ -317,6 +366,9 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
   ThrowWhereRanOut();
   return LastError();
 }
+
+// A process's handles are many millions; nothing sets a lower limit.
+unsigned WalksWithRoom(unsigned Wanted) noexcept { return Wanted; }
 
 std::string SystemErrorText(SystemError Error) {
   char* Text = nullptr;
