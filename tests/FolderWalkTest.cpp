@@ -251,6 +251,27 @@ TEST_P(FolderWalk, OnlyDotEntriesGiveZeroBytes) {
   }
 }
 
+TEST_P(FolderWalk, AFolderOfThousandsOfEntriesCountsEachOnce) {
+  // Enough entries for the listing to share their queries out among the
+  // threads of a shared walk, in batches: files of many sizes, sub-folders
+  // with a file each, and links to those among them.
+  std::int64_t Total = 0;
+  for (int Index = 0; Index < 3000; ++Index) {
+    const std::string Name = "entry" + std::to_string(Index);
+    if (Index % 60 == 0) {
+      Folder(Name);
+      File(Name + "/inside", 1000);
+      Total += 1000;
+    } else if (Index % 60 == 1 && OnPosix()) {
+      fs::create_directory_symlink("entry" + std::to_string(Index - 1), At(Name));
+    } else {
+      File(Name, static_cast<std::size_t>(Index % 97));
+      Total += Index % 97;
+    }
+  }
+  EXPECT_EQ(TotalOf(Root), Total);
+}
+
 TEST_P(FolderWalk, FilesInSubFoldersAddUp) {
   File("a.bin", 100);
   Folder("sub");

@@ -189,6 +189,16 @@ unsigned WalksWithRoom(unsigned Wanted) noexcept;
 // keeps the hot loop free of allocation and indirection through std::function.
 using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 
+// How a listing may share its entries' queries out among the threads of a
+// shared walk: Run calls Part(Context, Index) for every Index below Parts, on
+// whatever threads it has, the calling one among them, and returns once
+// every call has returned.
+using QueryPart = void (*)(void* Context, std::size_t Index) noexcept;
+struct QuerySharing {
+  void (*Run)(void* Sharer, std::size_t Parts, QueryPart Part, void* Context) = nullptr;
+  void* Sharer = nullptr;
+};
+
 // Lists every entry of the folder where the walk stands but "." and "..",
 // hidden and system ones included, in the order of the listing, and closes
 // the listing before it returns (also when Visit throws), so a walk holds at
@@ -196,8 +206,11 @@ using VisitEntry = void (*)(void* Context, const FolderEntry& Entry);
 // handle may stay in the walk, which holds a fixed few. Gives 0, or why
 // the folder could not be listed (no access, gone, a path past the system's
 // own limit), having visited nothing; a listing that fails part of the way
-// gives why too. Throws WalkRanOut where the system ran out.
-SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context);
+// gives why too. Throws WalkRanOut where the system ran out. With Queries,
+// a large folder's entries are asked in parts through Queries->Run (Linux);
+// they are visited in the listing's order all the same, on the calling
+// thread.
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context, const QuerySharing* Queries = nullptr);
 
 // ---- Profile files ---------------------------------------------------------
 

@@ -97,6 +97,21 @@ class SharedWalked {
   std::array<Shard, 64> Parts;
 };
 
+// The queries of one batch of a large folder's listing, shared out: each
+// thread that joins takes the next part until none is left.
+struct QueryJob {
+  QueryPart Part = nullptr;
+  void* Context = nullptr;
+  std::size_t Parts = 0;
+  std::atomic<std::size_t> Next{0};
+  std::size_t Joined = 0;  // threads other than its own running its parts, under the walk's lock
+
+  void RunParts() noexcept {
+    for (std::size_t Index; (Index = Next.fetch_add(1, std::memory_order_relaxed)) < Parts;) Part(Context, Index);
+  }
+  bool PartsLeft() const noexcept { return Next.load(std::memory_order_relaxed) < Parts; }
+};
+
 // What the threads of one shared walk have in common.
 struct Sharing {
   explicit Sharing(unsigned MostThreads) : MostHelpers(MostThreads - 1) { CountWanted(); }
@@ -105,6 +120,7 @@ struct Sharing {
   std::mutex Lock;  // guards everything below but the atomics
   std::condition_variable Wake;
   std::vector<FolderHandOver> Waiting;  // handed over, taken last first
+  std::vector<QueryJob*> Jobs;          // queries shared out, each until its listing has them all
   std::vector<std::thread> Helpers;
   std::size_t MostHelpers;
   std::size_t HelpersLeft = 0;  // started and not yet ended
@@ -151,6 +167,20 @@ struct GiveUpWalking {};
 
 void HelpWalk(Sharing& Shared) noexcept;
 
+// Starts the helpers that Wanted more folders or parts would keep busy, as
+// far as MostHelpers allows; under the walk's lock.
+void StartHelpers(Sharing& Shared, std::size_t Wanted) {
+  while (!Shared.Done && Wanted > Shared.Idle && Shared.Helpers.size() < Shared.MostHelpers) {
+    try {
+      Shared.Helpers.emplace_back(HelpWalk, std::ref(Shared));
+      ++Shared.HelpersLeft;
+      --Wanted;
+    } catch (const std::system_error&) {
+      Shared.MostHelpers = Shared.Helpers.size();  // go on with the threads there are
+    }
+  }
+}
+
 // The sub-folders of Frame still waiting to be walked.
 std::size_t StillWaiting(const WalkFrame& Frame) noexcept { return Frame.SubFolders.size() - Frame.NextSubFolder; }
 
@@ -172,14 +202,7 @@ bool HandOver(Sharing& Shared, WalkState& Walk, WalkFrame& Listed, std::size_t L
     Shared.Promised -= Promised;
     if (!Shared.Done)
       for (FolderHandOver& Folder : Handed) Shared.Waiting.push_back(std::move(Folder));
-    while (!Shared.Done && Shared.Waiting.size() > Shared.Idle && Shared.Helpers.size() < Shared.MostHelpers) {
-      try {
-        Shared.Helpers.emplace_back(HelpWalk, std::ref(Shared));
-        ++Shared.HelpersLeft;
-      } catch (const std::system_error&) {
-        Shared.MostHelpers = Shared.Helpers.size();  // go on with the threads there are
-      }
-    }
+    StartHelpers(Shared, Shared.Waiting.size());
     Shared.CountWanted();
     for (std::size_t Each = 0; Each < Handed.size(); ++Each) Shared.Wake.notify_one();
   };
@@ -199,6 +222,33 @@ bool HandOver(Sharing& Shared, WalkState& Walk, WalkFrame& Listed, std::size_t L
   return !Handed.empty();
 }
 
+// QuerySharing's Run for a listing on a thread of Shared: the parts are
+// offered to the idle helpers, and to as many more as may start, while this
+// thread runs them too; it returns once every part has run.
+void RunQueries(void* Walk, std::size_t Parts, QueryPart Part, void* Context) {
+  Sharing& Shared = *static_cast<Sharing*>(Walk);
+  QueryJob Job;
+  Job.Part = Part;
+  Job.Context = Context;
+  Job.Parts = Parts;
+  bool Offered = false;
+  if (Parts > 1 && !Shared.GiveUp.load(std::memory_order_relaxed)) {
+    const std::lock_guard Holding(Shared.Lock);
+    if (!Shared.Done) {
+      Shared.Jobs.push_back(&Job);
+      StartHelpers(Shared, Parts - 1);
+      Shared.CountWanted();
+      Shared.Wake.notify_all();
+      Offered = true;
+    }
+  }
+  Job.RunParts();
+  if (!Offered) return;
+  std::unique_lock Holding(Shared.Lock);
+  std::erase(Shared.Jobs, &Job);
+  Shared.Wake.wait(Holding, [&] { return Job.Joined == 0; });
+}
+
 // The guide of one thread of a shared walk. The identities that it enters in
 // the shared set bear the number of the walk it is on, so that a thread
 // that gives its folder back can take them out again.
@@ -211,6 +261,9 @@ struct SharedGuide {
   // The frames of the branch below this level have no sub-folder waiting.
   std::size_t Shallowest = 0;
   std::size_t WalkNumber = 0;  // of the walk that this thread is on
+  QuerySharing Sharer{RunQueries, &Shared};
+
+  const QuerySharing* Queries() const noexcept { return &Sharer; }
 
   bool FirstWalk(const FolderIdentity& Identity) {
     if (Shared.Stopped.load(std::memory_order_relaxed)) throw StopWalking{};
@@ -248,6 +301,17 @@ FolderHandOver TakeFolder(Sharing& Shared, bool Helps, bool Walking) {
   if (Walking) --Shared.Walking;
   for (;;) {
     if (Shared.Done || Shared.Failure || (Helps && Shared.GiveUp)) return nullptr;
+    // A listing waits for its queries: they go first.
+    const auto Job = std::find_if(Shared.Jobs.begin(), Shared.Jobs.end(), [](const QueryJob* Each) { return Each->PartsLeft(); });
+    if (Job != Shared.Jobs.end()) {
+      QueryJob& Joined = **Job;
+      ++Joined.Joined;
+      Holding.unlock();
+      Joined.RunParts();
+      Holding.lock();
+      if (--Joined.Joined == 0) Shared.Wake.notify_all();
+      continue;
+    }
     if (!Shared.Waiting.empty()) {
       FolderHandOver Folder = std::move(Shared.Waiting.back());
       Shared.Waiting.pop_back();

@@ -104,6 +104,9 @@ void HandOnEntry(void* Context, const FolderEntry& Entry) {
 //   Guide.FirstWalk(const FolderIdentity&)  whether the folder of that
 //                                           identity is to be listed, as no
 //                                           walk of the request has yet;
+//   Guide.Queries()                         how a large folder's listing
+//                                           may share its entries' queries
+//                                           out (null: it may not);
 //   Guide.Listed(WalkState&, Branch)       the folder where the walk stands
 //                                           is listed, its frame the last of
 //                                           the branch (a vector of
@@ -120,7 +123,8 @@ void WalkFromHere(WalkState& Walk, WalkListing<Walker>& Into, Guide& Guided) {
     if (Identity && !Guided.FirstWalk(*Identity)) return false;
     WalkFrame Listed;
     Into.Listed = &Listed;
-    if (const SystemError Failed = ListFolder(Walk, HandOnEntry<Walker>, &Into)) Into.Visit.Unlisted(Failed);
+    if (const SystemError Failed = ListFolder(Walk, HandOnEntry<Walker>, &Into, Guided.Queries()))
+      Into.Visit.Unlisted(Failed);
     PutLinksLast(Listed);
     Branch.push_back(std::move(Listed));
     Guided.Listed(Walk, Branch);
@@ -153,6 +157,7 @@ struct LoneWalk {
   WalkedFolders Walked;
   bool FirstWalk(const FolderIdentity& Identity) { return Walked.insert(Identity).second; }
   void Listed(WalkState&, std::vector<WalkFrame>&) noexcept {}
+  const QuerySharing* Queries() const noexcept { return nullptr; }
 };
 
 // Walks the tree below the folder that HostPath (the host's 8-bit path)

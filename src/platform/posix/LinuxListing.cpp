@@ -1,11 +1,16 @@
 // Linux: a folder's listing read with getdents64 into one buffer, with none
 // of the stat and fcntl calls that fdopendir makes of the folder, nor the
 // descriptor that the walk keeps beside a stream: five system calls a
-// folder fewer than PosixListing.cpp.
+// folder fewer than PosixListing.cpp. In a shared walk, a batch of many
+// entries has their fstatat calls made on several threads, in parts.
 #include <dirent.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixDescriptor.h"
@@ -13,11 +18,41 @@
 
 namespace quorvel {
 
-SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
+namespace {
+
+// A batch of the listing that holds at least this many entries has their
+// queries shared out, in parts of PartEntries.
+constexpr std::size_t SharedBatchEntries = 512;
+constexpr std::size_t PartEntries = 64;
+
+// One batch's entries, asked in parts on several threads.
+struct SharedAnswers {
+  int Listing = -1;
+  std::vector<const char*> Names;
+  std::vector<FolderEntry> Answers;
+  std::vector<char> Visited;  // AnswerEntry's answer: false for "." and ".."
+  std::atomic<int> RanOut{0};  // the error of a part that ran out
+};
+
+void AnswerPart(void* Context, std::size_t Index) noexcept {
+  SharedAnswers& Batch = *static_cast<SharedAnswers*>(Context);
+  const std::size_t End = std::min(Batch.Names.size(), (Index + 1) * PartEntries);
+  try {
+    for (std::size_t Entry = Index * PartEntries; Entry < End; ++Entry)
+      Batch.Visited[Entry] = AnswerEntry(Batch.Listing, Batch.Names[Entry], Batch.Answers[Entry]) ? 1 : 0;
+  } catch (const WalkRanOut& Out) {
+    Batch.RanOut.store(Out.Error != 0 ? Out.Error : ENOMEM);
+  }
+}
+
+}  // namespace
+
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context, const QuerySharing* Queries) {
   Descriptor Listing = OpenListing(Walk);
   if (!Listing) return ListingError();
   bool HoldsFolders = false;
   FolderEntry Entry;
+  std::unique_ptr<SharedAnswers> Shared;
   alignas(dirent64) char Batch[32768];
   for (;;) {
     const ssize_t Filled = getdents64(Listing.Get(), Batch, sizeof Batch);
@@ -26,6 +61,30 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
       return ListingError();
     }
     if (Filled == 0) break;
+    std::size_t Entries = 0;
+    if (Queries != nullptr)
+      for (ssize_t Offset = 0; Offset < Filled; ++Entries)
+        Offset += reinterpret_cast<const dirent64*>(Batch + Offset)->d_reclen;
+    if (Entries >= SharedBatchEntries) {
+      if (!Shared) Shared = std::make_unique<SharedAnswers>();
+      Shared->Listing = Listing.Get();
+      Shared->Names.clear();
+      for (ssize_t Offset = 0; Offset < Filled;) {
+        const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
+        Offset += Item->d_reclen;
+        Shared->Names.push_back(Item->d_name);
+      }
+      Shared->Answers.resize(Entries);
+      Shared->Visited.assign(Entries, 0);
+      Queries->Run(Queries->Sharer, (Entries + PartEntries - 1) / PartEntries, AnswerPart, Shared.get());
+      if (const int Error = Shared->RanOut.load()) throw WalkRanOut{Error};
+      for (std::size_t Index = 0; Index < Entries; ++Index) {
+        if (Shared->Visited[Index] == 0) continue;
+        HoldsFolders = HoldsFolders || Shared->Answers[Index].IsFolder;
+        Visit(Context, Shared->Answers[Index]);
+      }
+      continue;
+    }
     for (ssize_t Offset = 0; Offset < Filled;) {
       const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
       Offset += Item->d_reclen;

@@ -28,7 +28,8 @@ struct Stream {
 
 }  // namespace
 
-SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
+// readdir gives one entry at a time: its queries are never shared out.
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context, const QuerySharing*) {
   Descriptor Opened = OpenListing(Walk);
   if (!Opened) return ListingError();
   const Stream Read(fdopendir(Opened.Get()));

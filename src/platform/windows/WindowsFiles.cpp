@@ -291,7 +291,9 @@ void LeaveFolder(WalkState& Walk) {
 
 const std::optional<FolderIdentity>& IdentityHere(const WalkState& Walk) noexcept { return Walk.Branch.back().Identity; }
 
-SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context) {
+// The entries' queries are not shared out: under Wine each is a call to its
+// one server, which would take them one at a time all the same.
+SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context, const QuerySharing*) {
   std::wstring& Path = Walk.Path;
   if (Path.empty()) return ERROR_INVALID_NAME;
   // A listing through the folder's own handle gives each entry's file index
