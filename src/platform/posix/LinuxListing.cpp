@@ -45,6 +45,24 @@ void AnswerPart(void* Context, std::size_t Index) noexcept {
   }
 }
 
+// Answers the entries of the batch of Filled bytes, Entries of them, in
+// parts through Queries, into Shared (made at the first such batch).
+[[gnu::noinline]] void AnswerShared(int Listing, const char* Batch, ssize_t Filled, std::size_t Entries,
+                                    const QuerySharing& Queries, std::unique_ptr<SharedAnswers>& Shared) {
+  if (!Shared) Shared = std::make_unique<SharedAnswers>();
+  Shared->Listing = Listing;
+  Shared->Names.clear();
+  for (ssize_t Offset = 0; Offset < Filled;) {
+    const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
+    Offset += Item->d_reclen;
+    Shared->Names.push_back(Item->d_name);
+  }
+  Shared->Answers.resize(Entries);
+  Shared->Visited.assign(Entries, 0);
+  Queries.Run(Queries.Sharer, (Entries + PartEntries - 1) / PartEntries, AnswerPart, Shared.get());
+  if (const int Error = Shared->RanOut.load()) throw WalkRanOut{Error};
+}
+
 }  // namespace
 
 SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context, const QuerySharing* Queries) {
@@ -65,32 +83,23 @@ SystemError ListFolder(WalkState& Walk, VisitEntry Visit, void* Context, const Q
     if (Queries != nullptr)
       for (ssize_t Offset = 0; Offset < Filled; ++Entries)
         Offset += reinterpret_cast<const dirent64*>(Batch + Offset)->d_reclen;
-    if (Entries >= SharedBatchEntries) {
-      if (!Shared) Shared = std::make_unique<SharedAnswers>();
-      Shared->Listing = Listing.Get();
-      Shared->Names.clear();
-      for (ssize_t Offset = 0; Offset < Filled;) {
-        const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
-        Offset += Item->d_reclen;
-        Shared->Names.push_back(Item->d_name);
-      }
-      Shared->Answers.resize(Entries);
-      Shared->Visited.assign(Entries, 0);
-      Queries->Run(Queries->Sharer, (Entries + PartEntries - 1) / PartEntries, AnswerPart, Shared.get());
-      if (const int Error = Shared->RanOut.load()) throw WalkRanOut{Error};
-      for (std::size_t Index = 0; Index < Entries; ++Index) {
-        if (Shared->Visited[Index] == 0) continue;
-        HoldsFolders = HoldsFolders || Shared->Answers[Index].IsFolder;
-        Visit(Context, Shared->Answers[Index]);
-      }
-      continue;
-    }
-    for (ssize_t Offset = 0; Offset < Filled;) {
+    // A batch of many entries is answered in parts beforehand; either way
+    // each entry is visited here, in the listing's order.
+    const bool SharedOut = Entries >= SharedBatchEntries;
+    if (SharedOut) AnswerShared(Listing.Get(), Batch, Filled, Entries, *Queries, Shared);
+    std::size_t Index = 0;
+    for (ssize_t Offset = 0; Offset < Filled; ++Index) {
       const dirent64* Item = reinterpret_cast<const dirent64*>(Batch + Offset);
       Offset += Item->d_reclen;
-      if (!AnswerEntry(Listing.Get(), Item->d_name, Entry)) continue;
-      HoldsFolders = HoldsFolders || Entry.IsFolder;
-      Visit(Context, Entry);
+      const FolderEntry* Answer = &Entry;
+      if (SharedOut) {
+        if (Shared->Visited[Index] == 0) continue;
+        Answer = &Shared->Answers[Index];
+      } else if (!AnswerEntry(Listing.Get(), Item->d_name, Entry)) {
+        continue;
+      }
+      HoldsFolders = HoldsFolders || Answer->IsFolder;
+      Visit(Context, *Answer);
     }
   }
   KeepListing(Walk, std::move(Listing), HoldsFolders);

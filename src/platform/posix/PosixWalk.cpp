@@ -414,23 +414,6 @@ void KeepListing(WalkState& Walk, Descriptor Listing, bool HoldsFolders) {
   }
 }
 
-bool AnswerEntry(int Listing, const char* Name, FolderEntry& Entry) {
-  Entry.Name = Name;
-  // The folder listed and its parent: folders that the walk reaches by its
-  // own ways, left out by their exact names without a query.
-  if (Entry.Name == "." || Entry.Name == "..") return false;
-  Entry.Identity.reset();
-  struct stat Info;
-  bool Named = fstatat(Listing, Name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
-  Entry.IsLink = Named && S_ISLNK(Info.st_mode);
-  if (Entry.IsLink) Named = fstatat(Listing, Name, &Info, 0) == 0;
-  if (!Named && RanOut(errno)) throw WalkRanOut{errno};
-  Entry.IsFolder = Named && S_ISDIR(Info.st_mode);
-  Entry.Size = Named && !Entry.IsFolder && !Entry.IsLink ? static_cast<std::int64_t>(Info.st_size) : 0;
-  if (Entry.IsFolder) Entry.Identity = IdentityOf(Info);
-  return true;
-}
-
 SystemError ListingError() noexcept { return LastError(); }
 
 }  // namespace quorvel

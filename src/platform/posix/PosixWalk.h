@@ -2,6 +2,10 @@
 // PosixListing.cpp) ask of the walk in PosixWalk.cpp.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -37,8 +41,24 @@ SystemError ListingError() noexcept;
 // Answers the entry Name of the open folder Listing into Entry: the folder
 // test, the size, whether it is a link, and a folder's identity. False for
 // "." and "..", which are not to be visited. Throws WalkRanOut where the
-// system ran out.
-bool AnswerEntry(int Listing, const char* Name, FolderEntry& Entry);
+// system ran out. Here, so that each listing's loop has it inlined.
+inline bool AnswerEntry(int Listing, const char* Name, FolderEntry& Entry) {
+  Entry.Name = Name;
+  // The folder listed and its parent: folders that the walk reaches by its
+  // own ways, left out by their exact names without a query.
+  if (Entry.Name == "." || Entry.Name == "..") return false;
+  Entry.Identity.reset();
+  struct stat Info;
+  bool Named = fstatat(Listing, Name, &Info, AT_SYMLINK_NOFOLLOW) == 0;
+  Entry.IsLink = Named && S_ISLNK(Info.st_mode);
+  if (Entry.IsLink) Named = fstatat(Listing, Name, &Info, 0) == 0;
+  if (!Named && RanOut(errno)) throw WalkRanOut{errno};
+  Entry.IsFolder = Named && S_ISDIR(Info.st_mode);
+  Entry.Size = Named && !Entry.IsFolder && !Entry.IsLink ? static_cast<std::int64_t>(Info.st_size) : 0;
+  if (Entry.IsFolder)
+    Entry.Identity = FolderIdentity{static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino), {}};
+  return true;
+}
 
 // Keeps Listing, the descriptor of the folder just listed: held while the
 // walk stands there or below when HoldsFolders, so that its sub-folders are
