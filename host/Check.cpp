@@ -1,6 +1,7 @@
 #include "Check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "grouping/Mask.h"
 #include "grouping/MaskReport.h"
 #include "platform/Platform.h"
+#include "sizes/FolderTotal.h"
 
 namespace quorvel::host {
 
@@ -58,8 +60,7 @@ struct CheckReport {
   bool Exists = false;
   PluginSettings Settings;
   ProfileFile File;
-  IntegerSetting Max;
-  IntegerSetting Directory;
+  std::array<IntegerSetting, ConfigKeyCount> Integers;  // by key; those of the integer keys
   std::vector<Slip> Slips;
   std::size_t Malformed = 0;
 };
@@ -83,8 +84,9 @@ CheckReport MakeReport(const std::string& ModulePath, const std::string& Given, 
   Report.File = ReadProfileFile(Report.ConfigPath);
   GroupCuts Cuts;
   Report.Settings = PluginSettingsOf(Report.File, Cuts);
-  Report.Max = ReadIntegerSetting(Report.File, MaxKey);
-  Report.Directory = ReadIntegerSetting(Report.File, DirectoryKey);
+  for (std::size_t Key = 0; Key < ConfigKeyCount; ++Key)
+    if (ConfigSettings[Key].Kind == ConfigKind::Integer)
+      Report.Integers[Key] = ReadIntegerSetting(Report.File, ConfigKey(Key));
   Report.Slips = FindSlips(Report.File, Report.Settings, Cuts, Rules);
   // A file that the module cannot open reads as absent, with every default;
   // one that gave bytes was read.
@@ -108,26 +110,15 @@ std::string TopLabel(const PluginSettings& Settings) {
   return Settings.UnitLabels[static_cast<std::size_t>(Settings.UnitLimit)];
 }
 
-// An integer key as written and what Meaning says it does.
-Cells IntegerLine(ConfigKey Key, const IntegerSetting& Setting, const std::string& Meaning) {
+// An integer key as written and what its value does.
+Cells IntegerLine(const CheckReport& Report, ConfigKey Key) {
   const ConfigSetting& Row = ConfigSettings[Key];
+  const IntegerSetting& Setting = Report.Integers[Key];
+  const std::string Meaning = IntegerMeaning(Key, Report.Settings);
   const std::string Default = std::to_string(Row.IntegerDefault);
   if (Setting.Text.empty()) return {std::string(Row.Key), Default, Meaning + " (the default)"};
   if (Setting.Accepted) return {std::string(Row.Key), std::string(Setting.Text), Meaning};
   return {std::string(Row.Key), Quoted(Setting.Text), "no integer, so the default " + Default + ": " + Meaning};
-}
-
-// "max" as written and the last label it allows.
-Cells MaxLine(const CheckReport& Report) {
-  return IntegerLine(MaxKey, Report.Max,
-                     "up to " + Quoted(TopLabel(Report.Settings)) + ", unit " + std::to_string(Report.Settings.UnitLimit));
-}
-
-Cells DirectoryLine(const CheckReport& Report) {
-  return IntegerLine(DirectoryKey, Report.Directory,
-                     Report.Settings.GroupFolders
-                         ? "on: folders are grouped by their full path; the first fitting group wins"
-                         : "off: folders get the empty Group");
 }
 
 std::string RulesName(const PathRules& Rules) { return Rules.PosixPaths ? "POSIX" : "Windows"; }
@@ -155,9 +146,9 @@ void PrintSettings(const CheckReport& Report) {
     const ConfigSetting& Row = ConfigSettings[Key];
     if (Row.Kind == ConfigKind::Text)
       Lines.push_back({std::string(Row.Key), Quoted(TextSettingOf(Settings, ConfigKey(Key))), std::string(Row.Sets)});
+    else
+      Lines.push_back(IntegerLine(Report, ConfigKey(Key)));
   }
-  Lines.push_back(MaxLine(Report));
-  Lines.push_back(DirectoryLine(Report));
   PrintLine("[config]");
   const std::string Block = AlignedLines(Lines, "  ");
   WriteOut(Block);
@@ -211,11 +202,22 @@ void PrintText(const CheckReport& Report, bool WithSettings) {
   }
 }
 
-Json IntegerJson(const IntegerSetting& Setting) {
+// An integer key as written, and what its value makes of the settings.
+Json IntegerJson(const CheckReport& Report, ConfigKey Key) {
+  const IntegerSetting& Setting = Report.Integers[Key];
+  const PluginSettings& Settings = Report.Settings;
   Json Out = Json::object();
   Out["text"] = Setting.Text.empty() ? Json(nullptr) : JsonText(Setting.Text);
   Out["accepted"] = Setting.Accepted;
   Out["value"] = Setting.Value;
+  if (Key == MaxKey) {
+    Out["unit limit"] = Settings.UnitLimit;
+    Out["up to"] = JsonText(TopLabel(Settings));
+  } else if (Key == DirectoryKey) {
+    Out["on"] = Settings.GroupFolders;
+  } else if (Key == ThreadsKey) {
+    Out["at most"] = WalkThreads(Settings.Threads);
+  }
   return Out;
 }
 
@@ -229,15 +231,9 @@ void PrintJson(const CheckReport& Report) {
   Out["exists"] = Report.Exists;
   Json Config = Json::object();
   for (std::size_t Key = 0; Key < ConfigKeyCount; ++Key)
-    if (ConfigSettings[Key].Kind == ConfigKind::Text)
-      Config[std::string(ConfigSettings[Key].Key)] = JsonText(TextSettingOf(Settings, ConfigKey(Key)));
-  Json Max = IntegerJson(Report.Max);
-  Max["unit limit"] = Settings.UnitLimit;
-  Max["up to"] = JsonText(TopLabel(Settings));
-  Config[std::string(ConfigSettings[MaxKey].Key)] = std::move(Max);
-  Json Directory = IntegerJson(Report.Directory);
-  Directory["on"] = Settings.GroupFolders;
-  Config[std::string(ConfigSettings[DirectoryKey].Key)] = std::move(Directory);
+    Config[std::string(ConfigSettings[Key].Key)] = ConfigSettings[Key].Kind == ConfigKind::Text
+                                                       ? JsonText(TextSettingOf(Settings, ConfigKey(Key)))
+                                                       : IntegerJson(Report, ConfigKey(Key));
   Out["config"] = std::move(Config);
   Json Groups = Json::array();
   for (const GroupEntry& Group : Settings.Groups) {

@@ -18,6 +18,7 @@
 #include "grouping/Mask.h"
 #include "grouping/MaskReport.h"
 #include "platform/Platform.h"
+#include "sizes/FolderTotal.h"
 
 namespace quorvel::host {
 
@@ -411,8 +412,9 @@ std::optional<std::size_t> ConfigSectionOf(const Search& In) {
   return std::nullopt;
 }
 
-// An integer key whose text the rule refuses reads as its default.
-void IntegerKey(Search& In, ConfigKey Which, const std::string& DefaultMeans) {
+// An integer key whose text the rule refuses reads as its default, which
+// leaves the settings as its default made them.
+void IntegerKey(Search& In, ConfigKey Which) {
   const std::string_view Key = ConfigSettings[Which].Key;
   const std::int32_t Default = ConfigSettings[Which].IntegerDefault;
   const std::vector<IniLine>& Lines = In.Lines;
@@ -430,12 +432,11 @@ void IntegerKey(Search& In, ConfigKey Which, const std::string& DefaultMeans) {
   Add(In, Line->Number, "not an integer",
       std::string(Key) + "=" + std::string(Line->Value) + ": the integer rule refuses " + Quoted(Text) + " (" +
           IntegerRefusal(Text) + "), so " + std::string(Key) + " reads as its default " + std::to_string(Default) +
-          ": " + DefaultMeans);
+          ": " + IntegerMeaning(Which, In.Settings));
 }
 
 void ConfigSection(Search& In) {
   const std::vector<IniLine>& Lines = In.Lines;
-  const PluginSettings& Settings = In.Settings;
   const std::optional<std::size_t> Found = ConfigSectionOf(In);
   if (!Found) return;
   const std::size_t Section = *Found;
@@ -487,9 +488,8 @@ void ConfigSection(Search& In) {
     if (Known && Line.HasEquals && Earlier == Seen.end()) QuoteSlip(In, Line, true);
     if (Earlier == Seen.end()) Seen.push_back(&Line);
   }
-  // A key that reads as its default leaves the settings as its default made them.
-  IntegerKey(In, MaxKey, "sizes go up to " + Quoted(Settings.UnitLabels[static_cast<std::size_t>(Settings.UnitLimit)]));
-  IntegerKey(In, DirectoryKey, Settings.GroupFolders ? "folders are grouped by their full path" : "folders get the empty Group");
+  for (std::size_t Key = 0; Key < ConfigKeyCount; ++Key)
+    if (ConfigSettings[Key].Kind == ConfigKind::Integer) IntegerKey(In, ConfigKey(Key));
 }
 
 // The line that most likely was meant to turn "directory" on while the
@@ -745,6 +745,26 @@ void GroupSection(Search& In) {
 }
 
 }  // namespace
+
+std::string IntegerMeaning(ConfigKey Key, const PluginSettings& Settings) {
+  switch (Key) {
+    case MaxKey:
+      return "up to " + Quoted(Settings.UnitLabels[static_cast<std::size_t>(Settings.UnitLimit)]) + ", unit " +
+             std::to_string(Settings.UnitLimit);
+    case DirectoryKey:
+      return Settings.GroupFolders ? "on: folders are grouped by their full path; the first fitting group wins"
+                                   : "off: folders get the empty Group";
+    case ThreadsKey: {
+      // The count that a walk takes here, the module's cap included.
+      const std::string Most = std::to_string(WalkThreads(Settings.Threads));
+      if (Settings.Threads == 1) return "a folder's total is walked on the calling thread alone";
+      if (Settings.Threads <= 0) return "a folder's total is walked on as many threads as the machine has cores, " + Most;
+      return "a folder's total is walked on at most " + Most + " threads";
+    }
+    default:
+      return std::string(ConfigSettings[Key].Sets);
+  }
+}
 
 std::string_view NearestName(std::string_view Name, const std::vector<std::string_view>& Known) {
   std::string_view Best;

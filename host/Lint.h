@@ -29,6 +29,11 @@ struct Slip {
 std::vector<Slip> FindSlips(const ProfileFile& File, const PluginSettings& Settings, const GroupCuts& Cuts,
                             const PathRules& Rules);
 
+// What the value that Settings hold for the integer key Key of "config"
+// does, in words: the one text of it, beside the key in check's settings and
+// after the default in the warning for a text that the integer rule refuses.
+std::string IntegerMeaning(ConfigKey Key, const PluginSettings& Settings);
+
 // The name of Known nearest to Name, A to Z folded, when it is near enough
 // to be the one meant; empty otherwise.
 std::string_view NearestName(std::string_view Name, const std::vector<std::string_view>& Known);

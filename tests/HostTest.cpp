@@ -531,6 +531,7 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
       "kilo=KiB\n"
       "max=9\n"
       "directory=1\n"
+      "threads=4\n"
       "[group]\n"
       "; a comment line is no group\n"
       "Pictures=*.jpg;*.png\n"
@@ -543,10 +544,10 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
   // The blank after ";" is a slip.
   EXPECT_EQ(Run.ExitCode, 1);
   const std::string Slip =
-      Shown + ":9: the group \"Texts\", mask 2 \" *.log\" begins with a blank, so it fits only names that begin with "
+      Shown + ":10: the group \"Texts\", mask 2 \" *.log\" begins with a blank, so it fits only names that begin with "
       "one: write no blank after \";\"";
   const std::string Empty =
-      Shown + ":10: the group \"Empty\" has nothing after \"=\": its one mask is the empty one, which fits no name";
+      Shown + ":11: the group \"Empty\" has nothing after \"=\": its one mask is the empty one, which fits no name";
   // The warnings first, on standard output alone.
   EXPECT_TRUE(Run.Out.starts_with(Slip + "\n" + Empty + "\n\nModule    ")) << Run.Out;
   EXPECT_EQ(Run.Err, "");
@@ -562,6 +563,7 @@ TEST_F(Host, CheckShowsTheSettingsAsARequestSeesThem) {
             "  tera       \"T\"      label of unit 4\n"
             "  max        9        up to \"T\", unit 4\n"
             "  directory  1        on: folders are grouped by their full path; the first fitting group wins\n"
+            "  threads    4        a folder's total is walked on at most 4 threads\n"
             "\n"
             "[group]  3 groups in file order; a file takes the last group that fits, a folder the first\n"
             "  1. \"Pictures\" = \"*.jpg;*.png\"\n"
@@ -612,6 +614,10 @@ TEST_F(Host, CheckWithoutAFileShowsTheDefaults) {
   EXPECT_NE(Run.Out.find("  last       \"z\"  the Group of whatever fits no group\n"), std::string::npos);
   EXPECT_NE(Run.Out.find("  max        " + Padded(DefaultText(MaxKey), DefaultText(MaxKey).size(), 3) + "  " + MaxDefaultReach() + " (the default)\n"), std::string::npos) << Run.Out;
   EXPECT_NE(Run.Out.find("  directory  " + Padded(DefaultText(DirectoryKey), DefaultText(DirectoryKey).size(), 3) + "  off: folders get the empty Group (the default)\n"), std::string::npos);
+  const std::string ThreadsDefault = ReadsAsDefault(ThreadsKey);
+  EXPECT_NE(Run.Out.find("  threads    " + Padded(DefaultText(ThreadsKey), DefaultText(ThreadsKey).size(), 3) + "  " +
+                         ThreadsDefault.substr(ThreadsDefault.find(": ") + 2) + " (the default)\n"),
+            std::string::npos) << Run.Out;
   EXPECT_NE(Run.Out.find(": every mask is well formed, and nothing looks like a slip.\n"), std::string::npos);
   EXPECT_NE(Run.Out.find("[group]  no groups: every file gets \"z\"\n"), std::string::npos) << Run.Out;
 }
@@ -1525,6 +1531,9 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
       {"a letter after hexadecimal digits", "[config]\nmax=0x4G\n",
        {"line 2: max=0x4G: the integer rule refuses \"0x4G\" (nothing may follow the number, and \"G\" does), so " +
         ReadsAsDefault(MaxKey)}},
+      {"threads as a word", "[config]\nthreads=four\n",
+       {"line 2: threads=four: the integer rule refuses \"four\" (it is not an integer: decimal with an optional sign, "
+        "or hexadecimal after $, x, X, 0x or 0X), so " + ReadsAsDefault(ThreadsKey)}},
       {"max out of range", "[config]\nmax=9999999999\n",
        {"line 2: max=9999999999: the integer rule refuses \"9999999999\" (the number lies outside -2147483648 to "
         "2147483647), so " + ReadsAsDefault(MaxKey)}},
@@ -1716,7 +1725,7 @@ TEST_F(Host, CheckNamesEverySlipWithItsLine) {
 }
 
 TEST_F(Host, CheckJsonCarriesTheSettingsAndEveryWarning) {
-  WriteConfig("[config]\nmax=abc\n[group]\nDocs=*.txt;[]\n");
+  WriteConfig("[config]\nmax=abc\nthreads=4\n[group]\nDocs=*.txt;[]\n");
   const ProgramRun Run = RunHost({"check", "--json", "--module", Module});
   EXPECT_EQ(Run.ExitCode, 1);
   const std::string Settings = (Root / "plugin" / "quorvel.ini").string();
@@ -1728,12 +1737,13 @@ TEST_F(Host, CheckJsonCarriesTheSettingsAndEveryWarning) {
                          std::to_string(PluginSettings{}.UnitLimit) + ",\"up to\":\"" +
                          PluginSettings{}.UnitLabels[static_cast<std::size_t>(PluginSettings{}.UnitLimit)] +
                          "\"},\"directory\":{\"text\":null,"
-                         "\"accepted\":false,\"value\":" + DefaultText(DirectoryKey) + ",\"on\":false}},\"groups\":[{\"name\":\"Docs\",\"masks\":["
+                         "\"accepted\":false,\"value\":" + DefaultText(DirectoryKey) + ",\"on\":false},\"threads\":{\"text\":\"4\","
+                         "\"accepted\":true,\"value\":4,\"at most\":4}},\"groups\":[{\"name\":\"Docs\",\"masks\":["
                          "{\"mask\":\"*.txt\",\"malformed\":null},{\"mask\":\"[]\",\"malformed\":\"'[]' is an invalid "
                          "mask at (2)\"}]}],\"warnings\":[{\"line\":2,\"kind\":\"not an integer\",\"text\":\"max=abc: "
                          "the integer rule refuses \\\"abc\\\" (it is not an integer: decimal with an optional sign, or "
                          "hexadecimal after $, x, X, 0x or 0X), so " + JsonEscaped(ReadsAsDefault(MaxKey)) + "\",\"as if\":false},"
-                         "{\"line\":4,\"kind\":\"malformed mask\",\"text\":\"the group \\\"Docs\\\", mask 2 \\\"[]\\\": "
+                         "{\"line\":5,\"kind\":\"malformed mask\",\"text\":\"the group \\\"Docs\\\", mask 2 \\\"[]\\\": "
                          "'[]' is an invalid mask at (2)\",\"as if\":false}]}\n"),
             std::string::npos) << Run.Out;
   EXPECT_TRUE(Run.Out.starts_with("{\"module\":")) << Run.Out;

@@ -21,6 +21,7 @@
 
 #include "config/PluginSettings.h"
 #include "config/Profile.h"
+#include "sizes/FolderTotal.h"
 #include "sizes/SizeValue.h"
 #include "config/ProfileReport.h"
 #include "platform/Platform.h"
@@ -168,8 +169,18 @@ inline std::string ProfileKeyBlock(const ProfileFile& File, std::string_view Sec
 inline std::string ReadsAsDefault(ConfigKey Key, const std::array<std::string, UnitLabelCount>& Labels = PluginSettings{}.UnitLabels) {
   const ConfigSetting& Row = ConfigSettings[Key];
   const std::string Text = std::string(Row.Key) + " reads as its default " + std::to_string(Row.IntegerDefault) + ": ";
-  if (Key == MaxKey) return Text + "sizes go up to \"" + Labels[static_cast<std::size_t>(UnitLimitOf(Row.IntegerDefault))] + "\"";
-  return Text + (Row.IntegerDefault != 0 ? "folders are grouped by their full path" : "folders get the empty Group");
+  if (Key == MaxKey) {
+    const int Limit = UnitLimitOf(Row.IntegerDefault);
+    return Text + "up to \"" + Labels[static_cast<std::size_t>(Limit)] + "\", unit " + std::to_string(Limit);
+  }
+  if (Key == ThreadsKey) {
+    const std::string Most = std::to_string(WalkThreads(Row.IntegerDefault));
+    if (Row.IntegerDefault == 1) return Text + "a folder's total is walked on the calling thread alone";
+    if (Row.IntegerDefault <= 0) return Text + "a folder's total is walked on as many threads as the machine has cores, " + Most;
+    return Text + "a folder's total is walked on at most " + Most + " threads";
+  }
+  return Text + (Row.IntegerDefault != 0 ? "on: folders are grouped by their full path; the first fitting group wins"
+                                         : "off: folders get the empty Group");
 }
 
 // Text as a JSON string holds it between its quotes: quotes and backslashes
