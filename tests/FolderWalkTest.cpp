@@ -778,6 +778,54 @@ TEST_P(FolderWalk, ADeepCombCostsOpensInProportionToItsFolders) {
 #endif
 }
 
+TEST_P(FolderWalk, ChainsOfTwoLinksALevelCostNamesInProportionToTheirDepth) {
+#ifndef QUORVEL_TESTS_COUNT_OPENAT
+  GTEST_SKIP() << "the linker here cannot count the calls of openat";
+#else
+  // r0 ... rN side by side, each with a file of two bytes. In "twice", each
+  // level holds links "a" and "b" to the next. In "apart", "a" leads to the
+  // next level and "b" to a folder q beside it, with a file of one byte and
+  // a link "c" to the level after next: whichever link a listing gives
+  // first, the walk comes back up to every level through links, where ".."
+  // leads elsewhere, to enter the other. A walk that reopened each level by
+  // its path from a folder held far above would pass names in proportion to
+  // the square of the depth (some 250,000 at 1,000 levels).
+  struct Case { const char* Title; bool Apart; };
+  for (const Case& C : {Case{"twice", false}, Case{"apart", true}}) {
+    for (const int Levels : {500, 1000}) {
+      SCOPED_TRACE(testing::Message() << C.Title << ", " << Levels << " levels");
+      Reset();
+      std::int64_t Total = 0;
+      {
+        const WorkingFolder Here(Root);
+        for (int Level = 0; Level <= Levels; ++Level) {
+          const std::string Name = "r" + std::to_string(Level);
+          fs::create_directory(Name);
+          Total += MakeFile(Name + "/f", 2);
+          if (Level == Levels) continue;
+          const std::string Next = "../r" + std::to_string(Level + 1);
+          fs::create_directory_symlink(Next, Name + "/a");
+          if (!C.Apart) fs::create_directory_symlink(Next, Name + "/b");
+          if (!C.Apart || Level + 2 > Levels) continue;
+          const std::string Side = "q" + std::to_string(Level + 1);
+          fs::create_directory(Side);
+          Total += MakeFile(Side + "/g", 1);
+          fs::create_directory_symlink("../r" + std::to_string(Level + 2), Side + "/c");
+          fs::create_directory_symlink("../" + Side, Name + "/b");
+        }
+      }
+      const long NamesBefore = Opened.Names;
+      EXPECT_EQ(TotalOf(At("r0")), Total);
+      const long Names = Opened.Names - NamesBefore;
+      // Each folder is opened by a few names; coming back up to a level
+      // costs a few more, and a share of a reopened path that halves level
+      // by level.
+      EXPECT_LE(Names, 10L * Levels + 100) << Names << " names";
+    }
+  }
+#endif
+}
+
 // The descriptors that the process has open.
 int OpenDescriptors() {
   int Open = 0;

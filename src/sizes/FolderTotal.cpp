@@ -17,9 +17,10 @@
 // helper before it returns, on every path.
 //
 // Bounds: each thread's walk holds a fixed few descriptors (POSIX: at most
-// 8), and the folders handed over and not yet taken are never more than the
-// threads that could take them, each holding one: at most 9 descriptors for
-// each thread, and no more threads than the descriptors that the process has
+// 8, and where it climbs back through links, checkpoints no more than the
+// binary digits of its depth), and the folders handed over and not yet taken
+// are never more than the threads that could take them, each holding one:
+// 9 descriptors for each thread besides checkpoints, and no more threads than the descriptors that the process has
 // left leave room for. What waits in memory is the frames of each thread's
 // branch, as in the lone walk, and the handed folders.
 //

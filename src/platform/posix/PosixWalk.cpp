@@ -10,7 +10,10 @@
 //                longer held is walked along with one call a folder;
 //   by name      from its parent, which is held; or climbed to from the
 //                folder left last by "..", as often as that one is deeper;
-//                or opened by its path from the deepest folder held above it;
+//                or opened by its path from the deepest folder held above it,
+//                holding the folders halfway there, halfway on from those
+//                and so on as checkpoints, so that a walk climbing back up
+//                through links reopens each level from one close above;
 //   the top      the host's path, from its parent opened in pieces when it is
 //                PATH_MAX bytes or longer.
 // A way by ".." may lead elsewhere than the walk came down (a folder entered
@@ -19,8 +22,9 @@
 // in pieces of whole names, each shorter than PATH_MAX and of at most 32
 // names, each relative to the one before, so that no lookup passes more
 // links than the 40 that one may. So a tree of any depth is walked with at
-// most MostHeld + 3 descriptors open, which the host's own limit (often
-// 1,024) shares.
+// most MostHeld + 3 descriptors open, and checkpoints no more than the
+// binary digits of its depth (12 at 4,000 levels), which the host's own
+// limit (often 1,024) shares.
 //
 // Opening a folder for want of descriptors or memory (EMFILE, ENFILE,
 // ENOMEM) throws WalkRanOut; every other failure is the folder's answer.
@@ -32,6 +36,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <vector>
 
@@ -195,8 +201,11 @@ struct WalkState {
   struct HeldFolder {
     std::size_t Level = 0;
     Descriptor Folder;
+    bool Checkpoint = false;  // held on the way to a folder reopened by its path
   };
-  std::vector<HeldFolder> Held;  // in the order of their levels, at most MostHeld
+  // In the order of their levels: at most MostHeld that are no checkpoints,
+  // and checkpoints no more than the binary digits of the branch's depth.
+  std::vector<HeldFolder> Held;
   // The folder listed last that the walk has left: ClimbSteps times ".."
   // from it lead back to the folder of the branch at level ClimbTo, unless a
   // folder has moved meanwhile or was entered through a link.
@@ -227,12 +236,22 @@ const Descriptor* HeldAt(const WalkState& Walk, std::size_t Level) noexcept {
 }
 
 // Holds Folder as the descriptor of the folder at Level, the deepest held.
-// When the walk holds its fill, the one below the top folder goes: the top
-// stays as the way back for any folder of the walk.
-int Hold(WalkState& Walk, std::size_t Level, Descriptor Folder) {
-  if (Walk.Held.size() == MostHeld) Walk.Held.erase(Walk.Held.begin() + 1);
-  Walk.Held.push_back({Level, std::move(Folder)});
-  return Walk.Held.back().Folder.Get();
+// When the walk holds its fill, the shallowest below the top folder goes
+// (a checkpoint only for another): the top stays as the way back for any
+// folder of the walk.
+int Hold(WalkState& Walk, std::size_t Level, Descriptor Folder, bool Checkpoint = false) {
+  std::vector<WalkState::HeldFolder>& Held = Walk.Held;
+  const auto Checkpoints = static_cast<std::size_t>(
+      std::count_if(Held.begin(), Held.end(), [](const WalkState::HeldFolder& Each) { return Each.Checkpoint; }));
+  const bool Full = Checkpoint ? Checkpoints >= static_cast<std::size_t>(std::bit_width(Walk.Branch.size()))
+                               : Held.size() - Checkpoints >= MostHeld;
+  if (Full) {
+    const auto Goes = std::find_if(Held.begin() + 1, Held.end(),
+                                   [&](const WalkState::HeldFolder& Each) { return Each.Checkpoint == Checkpoint; });
+    if (Goes != Held.end()) Held.erase(Goes);
+  }
+  Held.push_back({Level, std::move(Folder), Checkpoint});
+  return Held.back().Folder.Get();
 }
 
 // The deepest held folder at Level or above it; null for none.
@@ -269,8 +288,22 @@ int FolderAt(WalkState& Walk, std::size_t Level) {
   // A walk begun at a handed folder has no path above its top, which it
   // holds once listed; it can have let it go only for want of descriptors.
   if (Above == nullptr && Walk.BegunAtHanded) throw WalkRanOut{EMFILE};
-  const int From = Above != nullptr ? Above->Folder.Get() : AT_FDCWD;
-  const std::size_t Start = Above != nullptr ? SkipSeparators(Walk.Path, Walk.Branch[Above->Level].PathEnd) : 0;
+  int From = Above != nullptr ? Above->Folder.Get() : AT_FDCWD;
+  std::size_t Start = Above != nullptr ? SkipSeparators(Walk.Path, Walk.Branch[Above->Level].PathEnd) : 0;
+  // On the way down from a held folder, the folders halfway to Level, then
+  // halfway on from there, and so on, are held as checkpoints: a walk that
+  // climbs back up level by level where ".." leads elsewhere (through
+  // links) then reopens each level from a checkpoint close above it, and
+  // passes names in proportion to the depth times its logarithm, not to
+  // its square.
+  for (std::size_t Reached = Above != nullptr ? Above->Level : Level; Level - Reached >= 2;) {
+    const std::size_t Halfway = Reached + (Level - Reached) / 2;
+    Descriptor Checkpoint = OpenPieces(From, Walk.Path, Start, Walk.Branch[Halfway].PathEnd, nullptr);
+    if (!Checkpoint) return -1;
+    From = Hold(Walk, Halfway, std::move(Checkpoint), true);
+    Start = SkipSeparators(Walk.Path, Walk.Branch[Halfway].PathEnd);
+    Reached = Halfway;
+  }
   Descriptor Opened = OpenPieces(From, Walk.Path, Start, Walk.Branch[Level].PathEnd, nullptr);
   return Opened ? Hold(Walk, Level, std::move(Opened)) : -1;
 }
