@@ -226,6 +226,16 @@ std::vector<Asked> Questions(Random& R, const RandomFile& File, const ProfileFil
   return List;
 }
 
+// The keys written in File, to be asked all at once, each with a default of
+// its own.
+std::vector<ProfileLookup> LookupsOf(const RandomFile& File) {
+  static const std::vector<std::string_view> Defaults = {"D", "dflt  ", "   ", "", "a b"};
+  std::vector<ProfileLookup> Lookups;
+  for (std::size_t Key = 0; Key < File.Keys.size(); ++Key)
+    Lookups.push_back({.Key = File.Keys[Key], .Default = Defaults[Key % Defaults.size()], .Text = {}});
+  return Lookups;
+}
+
 // A listing up to its first empty name, when it has one.
 std::string_view UpToEmptyName(std::string_view Block) {
   if (Block.starts_with('\0')) return {};
@@ -262,6 +272,22 @@ TEST(ProfileDifferential, OurReaderAnswersAsTheSystemReaderOnRandomFiles) {
                       << Shown(Theirs, 600) << "\"";
       }
     }
+    // Many keys of one section at once, as the settings read "config",
+    // against the system's lookup of each.
+    for (const std::string& Section : File.Sections) {
+      std::vector<ProfileLookup> Lookups = LookupsOf(File);
+      ReadProfileTexts(Ours, FindProfileSection(Ours, Section), Lookups);
+      for (std::size_t Key = 0; Key < Lookups.size() && Failures < 10; ++Key) {
+        ++Asks;
+        const std::string Theirs = SystemValue(Path, Section, File.Keys[Key], std::string(Lookups[Key].Default));
+        if (Lookups[Key].Text == Theirs) continue;
+        ++Failures;
+        ADD_FAILURE() << "seed " << Seed << ", file " << Index << " (" << Path << "): \"" << Shown(File.Bytes, 600)
+                      << "\"\n  value of [" << Shown(Section, 600) << "] \"" << Shown(File.Keys[Key], 600)
+                      << "\" asked with the others\n  ours:   \"" << Shown(Lookups[Key].Text, 600)
+                      << "\"\n  system: \"" << Shown(Theirs, 600) << "\"";
+      }
+    }
     for (const Asked& Question : Questions(R, File, Ours)) {
       ++Asks;
       const std::string Mine = Question.Listing
@@ -282,6 +308,30 @@ TEST(ProfileDifferential, OurReaderAnswersAsTheSystemReaderOnRandomFiles) {
     }
   }
   EXPECT_GT(Asks, FileCount * 10);
+}
+
+// Where no system reader is present as well: many keys of one section
+// asked at once give what one lookup a key gives, on the same random files,
+// in every section and in one the file lacks.
+TEST(ProfileDifferential, KeysAskedAtOnceAnswerAsOneLookupEach) {
+  Random R(Seed);
+  int Asks = 0;
+  for (int Index = 0; Index < FileCount; ++Index) {
+    RandomFile File = MakeFile(R, false);
+    File.Keys.push_back(" " + File.Keys.front() + "\t");
+    const ProfileFile Ours = ParseProfile(File.Bytes);
+    std::vector<std::string> Sections = File.Sections;
+    Sections.push_back("absent");
+    for (const std::string& Section : Sections) {
+      std::vector<ProfileLookup> Lookups = LookupsOf(File);
+      ReadProfileTexts(Ours, FindProfileSection(Ours, Section), Lookups);
+      for (std::size_t Key = 0; Key < Lookups.size(); ++Key, ++Asks)
+        EXPECT_EQ(Lookups[Key].Text, ReadProfileText(Ours, Section, File.Keys[Key], Lookups[Key].Default))
+            << "file " << Index << ": \"" << Shown(File.Bytes, 600) << "\"\n  [" << Shown(Section, 600) << "] \""
+            << Shown(File.Keys[Key], 600) << "\"";
+    }
+  }
+  EXPECT_GT(Asks, FileCount * 7);
 }
 
 }  // namespace

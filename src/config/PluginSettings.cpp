@@ -47,15 +47,18 @@ std::size_t CountMasks(std::string_view List) noexcept {
 // its own, it costs a Group request some 250 instructions, 2% (GroupBench).
 template <bool NoteCuts>
 [[gnu::always_inline]] inline PluginSettings ReadSettings(ProfileFile File, GroupCuts* Cuts) {
-  // Each section is found once for all its lookups, and each key of
-  // "config" is read as its row of the table says. The members are made in
-  // order from what the lookups give.
+  // Each section is found once for all its lookups, and the keys of
+  // "config" are all looked up in one walk of its entries, each read as its
+  // row of the table says (an integer key with the empty text as the text's
+  // default). The members are made in order from what the lookups give.
   const ProfileSectionRef Config = FindProfileSection(File, ConfigSectionName);
-  const auto Text = [&](ConfigKey Key) {
-    return std::string(ReadProfileText(File, Config, ConfigSettings[Key].Key, ConfigSettings[Key].TextDefault));
-  };
+  std::array<ProfileLookup, ConfigKeyCount> Lookups;
+  for (std::size_t Key = 0; Key < ConfigKeyCount; ++Key)
+    Lookups[Key] = {.Key = ConfigSettings[Key].Key, .Default = ConfigSettings[Key].TextDefault, .Text = {}};
+  ReadProfileTexts(File, Config, Lookups);
+  const auto Text = [&](ConfigKey Key) { return std::string(Lookups[Key].Text); };
   const auto Integer = [&](ConfigKey Key) {
-    return ReadProfileInteger(File, Config, ConfigSettings[Key].Key, ConfigSettings[Key].IntegerDefault);
+    return ParseProfileInteger(Lookups[Key].Text).value_or(ConfigSettings[Key].IntegerDefault);
   };
   PluginSettings Settings{
       .FallbackGroup = Text(LastKey),

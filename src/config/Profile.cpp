@@ -487,6 +487,27 @@ std::string_view ReadProfileText(const ProfileFile& File, std::string_view Secti
   return ReadProfileText(File, FindProfileSection(File, Section), Key, Default);
 }
 
+// The section's entries are walked from its last to its first, so that
+// the last one to set a key's text is the first entry of its name, which a
+// lookup finds.
+void ReadProfileTexts(const ProfileFile& File, ProfileSectionRef Section, std::span<ProfileLookup> Lookups) {
+  for (ProfileLookup& Lookup : Lookups) {
+    Lookup.Key = TrimBlanks(Lookup.Key);
+    Lookup.Text = DeliveredDefault(Lookup.Default);
+  }
+  if (!Section.Index) return;
+  const ParsedProfile& Profile = *File;
+  const ProfileSection& Walked = Profile.Sections[*Section.Index];
+  for (std::uint32_t Index = Walked.End; Index-- > Walked.First;) {
+    const ProfileEntry& Entry = Profile.Entries[Index];
+    const std::string_view Name = TextOf(Profile, Entry.Name);
+    for (ProfileLookup& Lookup : Lookups) {
+      if (!SameName(Name, Lookup.Key)) continue;
+      Lookup.Text = Entry.HasValue ? TextOf(Profile, Entry.Value).substr(0, MaxValueSize) : DeliveredDefault(Lookup.Default);
+    }
+  }
+}
+
 std::optional<std::string_view> ReadWholeProfileText(const ProfileFile& File, ProfileSectionRef Section,
                                                      std::string_view Key) {
   const ProfileEntry* const Entry = FindEntry(*File, Section, Key);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,18 @@ std::int32_t ReadProfileInteger(const ProfileFile& File, ProfileSectionRef Secti
                                 std::int32_t Default);
 std::optional<std::string_view> ReadWholeProfileText(const ProfileFile& File, ProfileSectionRef Section,
                                                      std::string_view Key);
+
+// Many keys of one section looked up at once, in one walk of its entries
+// rather than one search a key: each Text becomes what ReadProfileText
+// gives for its Key and Default, and each Key is left trimmed of blanks, as
+// lookups trim it. Costs the section's entries times the keys, for the few
+// keys of a settings table.
+struct ProfileLookup {
+  std::string_view Key;
+  std::string_view Default;
+  std::string_view Text;
+};
+void ReadProfileTexts(const ProfileFile& File, ProfileSectionRef Section, std::span<ProfileLookup> Lookups);
 
 // The value of Key in Section read by the integer rule (ParseProfileInteger),
 // with the empty text as the text's default; Default when the rule does not
